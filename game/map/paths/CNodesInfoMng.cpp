@@ -1,12 +1,14 @@
 #include "game/map/paths/CNodesInfoMng.h"
 
 #include "game/map/areas/CDoorMng.h"
+#include "game/map/generator/CSceneGenerator.h"
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/map/platforms/CPlatformMngSeam.h"
-#include "game/map/generator/CSceneGenerator.h"
 #include "game/map/platforms/PlatformCreator.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
+#include "game/units/manager/CUnitMng.h"
+#include "game/units/unit/CTactUnit.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/scene/graph/SceneNode.h"
@@ -295,6 +297,45 @@ void CNodesInfoMng::AssignBuildingsToUnits()
                 m_units->SetBuilding(id, static_cast<CNodeInfoBuilding*>(node));
                 break;
             }
+    }
+}
+
+namespace {
+
+CNodeInfo* FindNodeOfSceneNode(CNodeInfo* node, const SceneNode* sought)
+{
+    if (!node || !sought)
+        return nullptr;
+    if (node->nodeId == sought)
+        return node;
+    for (auto& child : node->children)
+        if (CNodeInfo* found = FindNodeOfSceneNode(child.get(), sought))
+            return found;
+    return nullptr;
+}
+
+}   // namespace
+
+void CNodesInfoMng::FindUnitBuildings()
+{
+    auto* units = dynamic_cast<CUnitMng*>(GetManager(TMS_UNIT));
+    const CPlatformMng* platforms = m_platforms ? m_platforms : dynamic_cast<CPlatformMng*>(GetManager(TMS_PLATFORM));
+    if (!units)
+        return;
+    for (int i = 0; i < units->GetUnitCount(); ++i) {
+        CTactUnit* unit = units->GetUnit(i);
+        if (!unit || !unit->IsPlaced())
+            continue;
+        CNodeInfoBuilding* building = nullptr;
+        const CPlatform* platform = platforms && unit->currentData ? platforms->GetPlatform(unit->currentData->field.pId)
+                                                                   : nullptr;
+        const SceneNode* under = platform && platform->def ? platform->def->node : nullptr;
+        for (CNodeInfo* node = FindNodeOfSceneNode(m_root.get(), under); node; node = node->parent)
+            if (node->kind == NIK_BUILDING) {
+                building = static_cast<CNodeInfoBuilding*>(node);
+                break;
+            }
+        unit->SetBuildingNode(building);
     }
 }
 

@@ -138,6 +138,10 @@ public:
     void SetVisibleLevel(CNodeInfo* node, int level);
     int UpdateForUnit(int unitId, bool raise);
     void AssignBuildingsToUnits();
+    // Every placed unit of the game's unit manager takes the building it stands in: the first
+    // building node from the node of its field's platform up to the root; none outside buildings.
+    // Run after a load (the units held the nodes read with them until now) and before a save.
+    void FindUnitBuildings();
     const std::vector<CNodeInfoBuilding*>& GetBuildings() const { return m_buildings; }
 
     // --- lookups ---------------------------------------------------------------------------------

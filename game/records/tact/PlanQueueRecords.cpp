@@ -22,6 +22,13 @@ int CActionParam::LoadSaveBase(int flags, CMDSStream* stream, const char* fieldN
         if (flags & lsLoad)
             SetNextId(last);
         RECORD_KEY(Int(flags, stream, "id", id));
+        // The counter stays above every parameter read, so that no new parameter takes the id
+        // of one that came from the save.
+        if ((flags & lsLoad) && id >= PeekNextId() && id < 0x7fffffff) {
+            OLK_REPORT("saved action parameter %d at or above the id counter %d; the counter is raised\n", id,
+                       PeekNextId());
+            SetNextId(id + 1);
+        }
         int32_t type = kind;
         RECORD_KEY(Int(flags, stream, "type", type));
         return 0;

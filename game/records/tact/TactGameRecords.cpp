@@ -112,8 +112,12 @@ int CTactGame::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
         return MDS_NO_DIRECTION;
     HeldStream held(m_recordStream, stream);
     const int mask = passMask;
-    if (flags & lsSave)
+    if (flags & lsSave) {
         RenewRandomSeed();
+        // The units name the buildings they stand in as they stand now.
+        if (auto* nodes = dynamic_cast<CNodesInfoMng*>(GetManager(TMS_NODES_INFO)))
+            nodes->FindUnitBuildings();
+    }
     if (flags & lsLoad) {
         RecreateManagers();
         ResetPlayState();
@@ -200,6 +204,6 @@ int CTactGame::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(Bool(flags, stream, "missionStartEventChecked", m_missionStartEventChecked));
 
     if (flags & lsLoad)
-        AfterLoadRecord();
+        FinishLoad();
     return Close(flags, stream, "TactGame");
 }

@@ -87,9 +87,8 @@ int PartSlot(int flags, CMDSStream* stream, const char* key, std::unique_ptr<T>&
     return 0;
 }
 
-// A slot whose object the unit does not keep from a save: the building the unit stands in is the
-// node tree's node, found again from the tree, and the unit's saved inventory is its own list. The
-// unit writes the slot empty; one read filled is read whole and dropped.
+// A slot whose object the unit does not keep from a save: the unit's saved inventory is its own
+// list. The unit writes the slot empty; one read filled is read whole and dropped.
 template <class T>
 int DroppedSlot(int flags, CMDSStream* stream, const char* key, int mask)
 {
@@ -97,6 +96,20 @@ int DroppedSlot(int flags, CMDSStream* stream, const char* key, int mask)
     if (flags & lsLoad)
         return LoadPointerField(flags, stream, key, read, mask);
     return SavePointerField<T>(flags, stream, key, nullptr, mask);
+}
+
+// "buildingNodeInfo": the building the unit stands in, written with its subtree. The node belongs
+// to the node tree, so a load never reads into it: a filled slot is read into a node of the unit's
+// own, held until the tree's node takes its place after the load; "PTR" 0 leaves the unit outside.
+int BuildingSlot(int flags, CMDSStream* stream, int mask, CTactUnit& unit)
+{
+    if (!(flags & lsLoad))
+        return SavePointerField(flags, stream, "buildingNodeInfo", unit.buildingNodeInfo, mask);
+    std::unique_ptr<CNodeInfoBuilding> read;
+    RECORD_KEY(LoadPointerField(flags, stream, "buildingNodeInfo", read, mask));
+    unit.buildingNodeInfo = read.get();
+    unit.readBuildingNodeInfo = std::move(read);
+    return 0;
 }
 
 struct SCircleRecord
@@ -250,7 +263,7 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(Bool(flags, stream, "petrified", petrified));
     RECORD_KEY(Bool(flags, stream, "isEventUnit", isEventUnit));
     RECORD_KEY(Bool(flags, stream, "unPlaceRequested", unPlaceRequested));
-    RECORD_KEY(DroppedSlot<CNodeInfoBuilding>(flags, stream, "buildingNodeInfo", mask));
+    RECORD_KEY(BuildingSlot(flags, stream, mask, *this));
     RECORD_KEY(unitInfo.LoadSave(flags, stream, "unitInfo", mask));
     RECORD_KEY(Bool(flags, stream, "isUnderCursor", isUnderCursor));
     RECORD_KEY(DroppedSlot<CInventory>(flags, stream, "savedInventory", mask));
@@ -269,9 +282,13 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(Int(flags, stream, "carriedBy", carriedBy));
     RECORD_KEY(Int(flags, stream, "carrying", carrying));
     RECORD_KEY(Int(flags, stream, "AI", AI->aiType));
+    // A placed unit's body follows its keys, inside its record.
+    if (flags & lsLoad)
+        ReadAnimationState();
+    else if (flags & lsSave)
+        WriteAnimationState();
     RECORD_KEY(Close(flags, stream, "TactUnit"));
     if (flags & lsLoad) {
-        plan->owner = this;
         currentData->owner = this;
         if (!plan->IsValid(currentData->planIndex)) {
             OLK_REPORT("saved unit %d runs plan entry %d outside its plan\n", id, currentData->planIndex);

@@ -453,7 +453,7 @@ void CTactGame::AfterLoad()
     m_missionRandom = std::make_unique<int32_t>(m_randSeed);
     m_stepMs = StepMsOf(m_tickRate);
     SetAnimTickRate();
-    RecutHoles();
+    RemakeHoles();
     // A save made while a cutscene showed its actor holds the cutscene camera, but no cutscene
     // runs after a load to give the camera back: the player's camera is taken up again.
     if (CCameraMng* cameras = GetCameraMng())

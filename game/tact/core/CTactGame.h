@@ -259,8 +259,9 @@ public:
     // areas, what the squads see and where they start (for a new mission and after a load).
     void ConnectSquadServices();
     // After the record of a save was read: the units given their soldiers, the squads their
-    // services, then the game's own step after a load.
-    void AfterLoadRecord();
+    // services and AI links, the units their buildings, then the game's own step after a load
+    // (AfterLoad), and last the units attached to their soldiers.
+    void FinishLoad();
     // Every squad thinks once (a game tick's squad step).
     void ThinkSquads();
     // The squad step of every fixed step: the squad manager's step (the unit side's, then every
@@ -468,9 +469,9 @@ public:
     // Whether every field a unit of the kind covers at the field holds a door (false when it
     // covers none).
     bool IsFootprintOnDoors(const SFieldId& field, int unitKind) const;
-    void RecutHoles();
+    void RemakeHoles();
     const std::vector<SHoleRecord>& GetHoles() const { return m_holes; }
-    // The hole records a save game gave (outside data: RecutHoles checks them).
+    // The hole records a save game gave (outside data: RemakeHoles checks them).
     void SetHoles(std::vector<SHoleRecord> holes) { m_holes = std::move(holes); }
 
     // --- commands, selection and mouse targeting ----------------------------------------------

@@ -322,7 +322,7 @@ bool CTactGame::MakeHole(int shape, SceneNode* node, const Vector3& position, in
     return true;
 }
 
-void CTactGame::RecutHoles()
+void CTactGame::RemakeHoles()
 {
     for (const SHoleRecord& hole : m_holes) {
         SceneNode* node = m_seam ? m_seam->FindNodeByInfoId(hole.nodeId) : nullptr;

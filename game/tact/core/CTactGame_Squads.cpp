@@ -3,21 +3,24 @@
 // placed, and the squads' thinking once per game tick.
 
 #include "game/tact/core/CTactGame.h"
+
+#include "game/items/CItem.h"
 #include "game/map/areas/CAreasMng.h"
 #include "game/map/paths/CNavGraphMng.h"
+#include "game/map/paths/CNodesInfoMng.h"
 #include "game/map/paths/CPathMng.h"
 #include "game/map/platforms/CPlatformMng.h"
-#include "game/strat/people/CBarracks.h"
 #include "game/strat/missions/CMission.h"
+#include "game/strat/people/CBarracks.h"
 #include "game/strat/people/CSquad.h"
 #include "game/strat/people/CStratUnit.h"
 #include "game/tact/core/CTactManagerSeam.h"
 #include "game/units/manager/CSquadMng.h"
-#include "game/units/unit/CTactUnit.h"
-#include "game/items/CItem.h"
-#include "game/units/unit/AtomicPlan.h"
 #include "game/units/manager/CUnitMng.h"
 #include "game/units/manager/SquadAI.h"
+#include "game/units/unit/AtomicPlan.h"
+#include "game/units/unit/CTactUnit.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -260,20 +263,24 @@ bool CTactGame::RunControlledUnitStep(CTactUnit& unit)
     return true;
 }
 
-void CTactGame::AfterLoadRecord()
+void CTactGame::FinishLoad()
 {
     // The units take their soldiers again (the strategic part of the save was read first), the
-    // squads their services and their AI's links into the map's navigation graph.
+    // squads their services and their AI's links into the map's navigation graph, the units the
+    // buildings they stand in; then the game's own state (objectives, random sequence, clock,
+    // holes) and last the units are attached to their soldiers.
     auto* unitMng = dynamic_cast<CUnitMng*>(m_managers[TMS_UNIT]);
     if (unitMng)
         if (CBarracks* barracks = FindBarracks())
-            unitMng->RefreshFromBarracks(*barracks);
+            unitMng->RelinkUnits(*barracks);
     ConnectSquadServices();
     if (CSquadMng* squads = GetSquadMng())
-        for (auto& squad : squads->squadList)
-            if (squad && squad->AI)
-                squad->AI->ResolveAfterLoad();
+        squads->RelinkSquadAI();
+    if (auto* nodes = dynamic_cast<CNodesInfoMng*>(m_managers[TMS_NODES_INFO]))
+        nodes->FindUnitBuildings();
     AfterLoad();
+    if (unitMng)
+        unitMng->AttachUnits();
     // The loaded scene is finished for play when the shell enters the mission (the generator still
     // exists until then): the frame's work waits for that. A save read without a mission's scene
     // has nothing to play.

@@ -1085,3 +1085,10 @@ int CSquadMng::GetMemorySize() const
                 squad->unitIds.size() * sizeof(int);
     return int(size);
 }
+
+void CSquadMng::RelinkSquadAI()
+{
+    for (auto& squad : squadList)
+        if (squad && squad->AI)
+            squad->AI->ResolveAfterLoad();
+}

@@ -204,6 +204,8 @@ public:
         return index >= 0 && index < int(squadList.size()) ? squadList[size_t(index)].get() : nullptr;
     }
     int GetSquadCount() const { return int(squadList.size()); }
+    // After a load, once units and nodes are back: every squad's AI turns its saved ids into links.
+    void RelinkSquadAI();
     CTactSquad* GetPlayerSquad() const { return GetSquad(playerSquadIndex); }
     // The squad at the current index (the player's); null for an index outside the list.
     CTactSquad* GetCurrentSquad() const { return GetSquad(playerSquadIndex); }

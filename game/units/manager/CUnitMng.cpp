@@ -581,12 +581,22 @@ void CUnitMng::SimulatePlayerPlans()
     }
 }
 
-void CUnitMng::RefreshFromBarracks(const CBarracks& barracks)
+void CUnitMng::RelinkUnits(const CBarracks& barracks)
 {
     for (const auto& u : m_units) {
         if (!u)
             break;
-        u->RebindAfterLoad(barracks.GetUnit(u->stratId));
+        u->LinkSoldier(barracks.GetUnit(u->stratId));
+    }
+    InvalidatePlanBoxes();
+}
+
+void CUnitMng::AttachUnits()
+{
+    for (const auto& u : m_units) {
+        if (!u)
+            break;
+        u->AttachStratUnit(u->GetStratUnit());
     }
     SimulatePlayerPlans();
 }

@@ -248,8 +248,11 @@ public:
     // The unit-points debug drawing of every placed unit (immediate-mode GL).
     void DrawUnitPoints() const;
     void SimulatePlayerPlans();
-    // After a load: every unit takes the barracks' soldier of its strategic id again.
-    void RefreshFromBarracks(const CBarracks& barracks);
+    // After a load: every unit takes the barracks' soldier of its strategic id again
+    // (RelinkUnits); once the rest of the mission is back, every unit is attached to that soldier
+    // (CTactUnit::AttachStratUnit) and the player's plans are stepped through again (AttachUnits).
+    void RelinkUnits(const CBarracks& barracks);
+    void AttachUnits();
 
     // --- selection ------------------------------------------------------------------------------
     CSelection& GetSelection() { return m_selection; }

@@ -1,20 +1,22 @@
 // The tactical unit: construction, placement, the per-tick update and the state queries.
 
 #include "game/units/unit/CTactUnit.h"
-#include "game/units/presentation/CUnitSelectionRing.h"
 
 #include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CGroundInventory.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
+#include "game/items/UnitAnimation.h"
+#include "game/map/paths/CNodeInfo.h"
 #include "game/map/paths/CPathMng.h"
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/map/platforms/PlatformCreator.h"
 #include "game/strat/people/CCharacter.h"
 #include "game/strat/people/CStratUnit.h"
 #include "game/tact/core/CTactGame.h"
-#include "game/units/unit/CTactUnit_Anim.h"
 #include "game/units/manager/CUnitMng.h"
+#include "game/units/presentation/CUnitSelectionRing.h"
+#include "game/units/unit/CTactUnit_Anim.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "olk/LogFacility.h"
 
@@ -84,6 +86,7 @@ CTactUnit::CTactUnit()
     tactCharacter.SetOwner(this);
     auraManager.SetOwner(this);
     mindControler.SetOwner(this);
+    ResetExclamationVariants();
 }
 
 CTactUnit::CTactUnit(CUnitMng* unitMng, int unitId, CStratUnit* stratUnit)
@@ -108,10 +111,7 @@ CTactUnit::CTactUnit(CUnitMng* unitMng, int unitId, CStratUnit* stratUnit)
     auraCaster.Init(this);
     AI = std::make_unique<CUnitAI>(this);
     // The last voice variant of every own and enemy situation, all 0 to begin with.
-    const int situations = g_GameConfigDB ? std::max(g_GameConfigDB->situationTable.Count(),
-                                                     g_GameConfigDB->enemySituationTable.Count())
-                                          : 0;
-    situationVariants.assign(size_t(situations), 0);
+    ResetExclamationVariants();
 }
 
 CTactUnit::~CTactUnit()
@@ -152,7 +152,7 @@ void CTactUnit::Bind(CUnitMng* unitMng)
     m_unitMng = unitMng;
 }
 
-void CTactUnit::RebindAfterLoad(CStratUnit* stratUnit)
+void CTactUnit::LinkSoldier(CStratUnit* stratUnit)
 {
     m_stratUnit = stratUnit;
     if (stratUnit)
@@ -171,15 +171,21 @@ void CTactUnit::RebindAfterLoad(CStratUnit* stratUnit)
     currentData->owner = this;
     currentData->inventory = stratUnit ? stratUnit->GetInventory() : nullptr;
     currentData->ground = m_unitMng ? m_unitMng->GetGroundInventory() : nullptr;
-    plan->owner = this;
-    plan->ResolveUnitLinks();
-    tactCharacter.SetOwner(this);
-    auraManager.SetOwner(this);
-    mindControler.SetOwner(this);
-    auraCaster.Attach(this);
-    if (AI)
-        AI->SetOwner(this), AI->AfterLoad();
-    CopyPlannedData();
+}
+
+void CTactUnit::SetBuildingNode(CNodeInfoBuilding* node)
+{
+    buildingNodeInfo = node;
+    if (node != readBuildingNodeInfo.get())
+        readBuildingNodeInfo.reset();
+}
+
+void CTactUnit::ResetExclamationVariants()
+{
+    const int situations = g_GameConfigDB ? std::max(g_GameConfigDB->situationTable.Count(),
+                                                     g_GameConfigDB->enemySituationTable.Count())
+                                          : 0;
+    situationVariants.assign(size_t(situations), 0);
 }
 
 void CTactUnit::HideSelectionMarker()

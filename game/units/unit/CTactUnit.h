@@ -28,6 +28,8 @@
 
 class CInventory;
 class CItem;
+class CNodeInfoBuilding;
+class IAnimSubject;
 class CMDSStream;
 class CPlatformMng;
 class CSceneObject;
@@ -109,8 +111,14 @@ public:
 
     // --- binding ------------------------------------------------------------------------------
     void Bind(CUnitMng* unitMng);
-    // After a load: the soldier, the inventories and the plan's unit links come back.
-    void RebindAfterLoad(CStratUnit* stratUnit);
+    // After a load, first: the unit takes its soldier (found by its soldier id) and the soldier's
+    // and the ground's inventories. Then, once every unit, squad and node is back, AttachStratUnit:
+    // the unit's parts take the unit again, the animation subject read with the unit goes to the
+    // soldier (a subject of another kind than the soldier's is dropped), the planner of the
+    // soldier's kind is the one the body takes when it is shown, the innate auras are cast anew and
+    // the AI and the plan find their units again.
+    void LinkSoldier(CStratUnit* stratUnit);
+    void AttachStratUnit(CStratUnit* stratUnit);
     CUnitMng* GetUnitMng() const { return m_unitMng; }
     CStratUnit* GetStratUnit() const { return m_stratUnit; }
     int GetId() const { return id; }
@@ -253,6 +261,24 @@ public:
     void PlanPutDown(int carrierId, const SFieldId& field, int dir);
 
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
+    // The steps after the record's keys: a placed unit's save writes its soldier's animation
+    // subject as a HUMANOID (humanoid soldier) or SUBJECT block; its load reads the block into a
+    // new subject of the unit's kind that the unit holds until AttachStratUnit. A unit without a
+    // soldier's subject writes no block, and a load that finds none holds no subject.
+    void WriteAnimationState();
+    void ReadAnimationState();
+    // The last voiced variant of every situation starts again from 0.
+    void ResetExclamationVariants();
+
+    // The building the unit stands in: the node tree's node, not owned (FindUnitBuildings of the
+    // node information sets it). A node read with the unit from a save is held by the unit until
+    // the tree's node takes its place.
+    CNodeInfoBuilding* GetBuildingNode() const { return buildingNodeInfo; }
+    void SetBuildingNode(CNodeInfoBuilding* node);
+    CNodeInfoBuilding* buildingNodeInfo = nullptr;
+    std::unique_ptr<CNodeInfoBuilding> readBuildingNodeInfo;
+    // The animation subject read with the unit, until the soldier takes it.
+    std::unique_ptr<IAnimSubject> heldSubject;
 
     // --- members (keys of the record where named so) -------------------------------------------
     CMDSStream* recordStream = nullptr;

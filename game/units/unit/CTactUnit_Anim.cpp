@@ -1,23 +1,26 @@
 #include "game/units/unit/CTactUnit_Anim.h"
 
 #include "animation/physics/CPhysBody.h"
-#include "game/unitanim/planners/TactHumanoidAnimPlanner.h"
-#include "game/unitanim/planners/TactNonHumanoidAnimPlanner.h"
-#include "game/unitanim/subjects/CAnimSubject.h"
-#include "game/unitanim/subjects/CHumanoidAnimSubject.h"
-#include "game/unitanim/subjects/CNonHumanoidAnimSubject.h"
 #include "animation/velk/ragdoll/CPhysAnimController.h"
+#include "animation/velk/subject/CHumanoidSubject.h"
 #include "animation/velk/subject/CSubject.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/strat/people/CStratUnit.h"
+#include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CAnimationLink.h"
 #include "game/tact/story/CTactEventOptions.h"
-#include "game/tact/core/CTactGame.h"
-#include "game/units/unit/CTactUnit.h"
+#include "game/unitanim/planners/TactHumanoidAnimPlanner.h"
+#include "game/unitanim/planners/TactNonHumanoidAnimPlanner.h"
+#include "game/unitanim/subjects/CAnimSubject.h"
+#include "game/unitanim/subjects/CHumanoidAnimSubject.h"
+#include "game/unitanim/subjects/CNonHumanoidAnimSubject.h"
 #include "game/units/manager/CUnitMng.h"
+#include "game/units/unit/CTactUnit.h"
+#include "libvorrel/core/MDSRecordFields.h"
+#include "olk/LogFacility.h"
 
 namespace {
 
@@ -449,4 +452,86 @@ void CTactUnit::ReleaseBody()
     ReleaseMarkers();
     ClearFiringNodes(*this);
     markersMade = false;
+}
+
+// ---- the body's state in a save
+
+void CTactUnit::WriteAnimationState()
+{
+    MDSOutStream* writer = mdsrec::WriterOf(recordStream);
+    if (!placed || !writer || !m_stratUnit)
+        return;
+    auto* subject = dynamic_cast<CAnimSubject*>(m_stratUnit->animSubject.get());
+    CSubject* inner = subject ? subject->GetSubject() : nullptr;
+    if (!inner)
+        return;
+    if (m_stratUnit->humanoid) {
+        // A humanoid soldier's body without the humanoid state writes nothing rather than a block
+        // a load would take for another kind.
+        if (auto* human = dynamic_cast<CHumanoidSubject*>(inner))
+            human->WriteHumanoid(writer);
+    } else {
+        inner->WriteState(writer);
+    }
+}
+
+void CTactUnit::ReadAnimationState()
+{
+    plan->owner = this;
+    Loader* reader = mdsrec::ReaderOf(recordStream);
+    if (!placed || !reader)
+        return;
+    // The block is read only when it stands there: a unit saved without a body has none, and the
+    // subject's reader gives the stream back untouched when its opening keyword is missing.
+    std::unique_ptr<CUnitAnimSubject> subject;
+    int result = -1;
+    if (isHumanoid) {
+        auto human = std::make_unique<CHumanoidAnimSubject>();
+        if (human->GetHumanoidSubject())
+            result = human->GetHumanoidSubject()->ReadHumanoid(reader, true);
+        subject = std::move(human);
+    } else {
+        auto body = std::make_unique<CNonHumanoidAnimSubject>();
+        if (body->GetSubject())
+            result = body->GetSubject()->ReadState(reader, true);
+        subject = std::move(body);
+    }
+    heldSubject.reset();
+    if (result == 0)
+        heldSubject = std::move(subject);
+    ResetExclamationVariants();
+}
+
+void CTactUnit::AttachStratUnit(CStratUnit* stratUnit)
+{
+    LinkSoldier(stratUnit);
+    tactCharacter.SetOwner(this);
+    auraManager.SetOwner(this);
+    mindControler.SetOwner(this);
+    plan->owner = this;
+    plan->ResolveUnitLinks();
+    std::unique_ptr<IAnimSubject> held = std::move(heldSubject);
+    if (held && stratUnit) {
+        auto* human = dynamic_cast<CHumanoidAnimSubject*>(held.get());
+        auto* body = dynamic_cast<CNonHumanoidAnimSubject*>(held.get());
+        if (stratUnit->humanoid ? human != nullptr : body != nullptr) {
+            // The soldier's body of the mission before goes with its planners; the body shown
+            // next takes the read subject and the unit's planner of its kind.
+            if (animation)
+                animation->HideBody();
+            stratUnit->ReleaseAnimation();
+            if (human)
+                human->RebindToUnit(stratUnit);
+            else
+                body->RebindToUnit(stratUnit);
+            stratUnit->SetAnimSubject(std::move(held));
+            stratUnit->CreatePlanners();
+        } else {
+            OLK_REPORT("saved unit %d holds a body of another kind than its soldier's; the soldier keeps his\n", id);
+        }
+    }
+    auraCaster.Attach(this);
+    if (AI)
+        AI->SetOwner(this), AI->AfterLoad();
+    CopyPlannedData();
 }

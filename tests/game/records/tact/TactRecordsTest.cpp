@@ -3,12 +3,16 @@
 // that the unit manager writes (the slot over squad slot 0's colours, the fixed-count arrays); and
 // crafted saves that fail with their code or fall back, reported.
 
+#include "animation/velk/subject/CHumanoidSubject.h"
 #include "game/map/paths/CNodeInfo.h"
 #include "game/map/paths/CNodesInfoMng.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/unitanim/subjects/CHumanoidAnimSubject.h"
 #include "game/units/manager/CSquadMng.h"
-#include "game/units/unit/CTactUnit.h"
 #include "game/units/manager/CUnitMng.h"
 #include "game/units/manager/SquadAI.h"
+#include "game/units/unit/CTactUnit.h"
 #include "game/units/unit/UnitData.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/LogFacility.h"
@@ -408,3 +412,149 @@ TEST(TactRecords, AUnitWritesItsPartsInSlots)
 }
 
 }   // namespace
+
+namespace {
+
+// A soldier with an animated humanoid body (no skeleton: the body's state alone) and his unit.
+struct BodyFixture
+{
+    BodyFixture()
+    {
+        soldier.humanoid = true;
+        auto body = std::make_unique<CHumanoidAnimSubject>();
+        body->GetHumanoidSubject()->lookSpeed = 0.25f;
+        body->GetHumanoidSubject()->breathPeriod = 1234;
+        soldier.animSubject = std::move(body);
+        unit.isHumanoid = true;
+    }
+    ~BodyFixture() { unit.placed = false; }
+    CStratUnit soldier{RACE_HUMAN, 1, 0};
+    CTactUnit unit{nullptr, 0, &soldier};
+};
+
+CHumanoidSubject* HumanoidOf(IAnimSubject* subject)
+{
+    auto* body = dynamic_cast<CHumanoidAnimSubject*>(subject);
+    return body ? body->GetHumanoidSubject() : nullptr;
+}
+
+}   // namespace
+
+// A placed unit's record ends with its soldier's body: the HUMANOID block after the unit's last
+// key; the load holds the body until the unit is attached to a soldier, who then animates it, and
+// the unit saved again writes the same text. An unplaced unit writes no block.
+TEST(TactRecords, APlacedUnitCarriesItsSoldiersBodyInItsRecord)
+{
+    BodyFixture saved;
+    saved.unit.placed = true;
+    const std::string text = Save(saved.unit, "");
+    const size_t ai = text.find("  AI INT ");
+    const size_t block = text.find("HUMANOID\r\n", ai);
+    ASSERT_NE(block, std::string::npos) << text;
+    // The block stands on the line after the unit's last key.
+    const size_t next = text.find("\r\n", ai) + 2;
+    EXPECT_EQ(text.substr(next, block - next).find_first_not_of(' '), std::string::npos) << text.substr(ai);
+    EXPECT_EQ(text.substr(text.size() - 34), "END_OF_HUMANOID\r\nEND_OF_TactUnit\r\n");
+    // The inner plan record bears the unit's type name and closes before "id".
+    EXPECT_LT(text.find("  plan TactUnit RECORD\r\n"), text.find("  END_OF_TactUnit\r\n  id INT 0\r\n"));
+
+    CTactUnit loaded;
+    ASSERT_EQ(Load(loaded, text, ""), 0);
+    ASSERT_NE(HumanoidOf(loaded.heldSubject.get()), nullptr);
+    EXPECT_EQ(HumanoidOf(loaded.heldSubject.get())->lookSpeed, 0.25f);
+    EXPECT_EQ(HumanoidOf(loaded.heldSubject.get())->breathPeriod, 1234u);
+
+    CStratUnit soldier(RACE_HUMAN, 1, 0);
+    soldier.humanoid = true;
+    IAnimSubject* held = loaded.heldSubject.get();
+    loaded.AttachStratUnit(&soldier);
+    EXPECT_EQ(loaded.heldSubject, nullptr);
+    EXPECT_EQ(soldier.animSubject.get(), held);
+    EXPECT_EQ(Save(loaded, ""), text);
+    loaded.placed = false;
+
+    BodyFixture away;
+    const std::string unplaced = Save(away.unit, "");
+    EXPECT_EQ(unplaced.find("HUMANOID"), std::string::npos);
+    EXPECT_EQ(unplaced.substr(unplaced.find("  AI INT ")), "  AI INT 0\r\nEND_OF_TactUnit\r\n");
+}
+
+// What the body's block meets on a load: a placed unit saved without a body reads on and holds
+// none; a HUMANOID block under a non-humanoid unit is not its kind's and fails the record; a body
+// of another kind than the soldier's is not handed to him (reported).
+TEST(TactRecords, AUnitsBodyBlockIsReadOnlyAsItsKind)
+{
+    BodyFixture saved;
+    saved.unit.placed = true;
+    const std::string text = Save(saved.unit, "");
+    saved.soldier.animSubject.reset();
+    const std::string bodiless = Save(saved.unit, "");
+    ASSERT_EQ(bodiless.find("HUMANOID"), std::string::npos);
+
+    CTactUnit plain;
+    ASSERT_EQ(Load(plain, bodiless + "next", ""), 0);
+    EXPECT_EQ(plain.heldSubject, nullptr);
+    plain.placed = false;
+
+    CTactUnit creature;
+    EXPECT_EQ(Load(creature, Replaced(text, "isHumanoid BOOL TRUE", "isHumanoid BOOL FALSE"), ""), MDS_NAME_MISMATCH);
+    EXPECT_EQ(creature.heldSubject, nullptr);
+    creature.placed = false;
+
+    CTactUnit loaded;
+    ASSERT_EQ(Load(loaded, text, ""), 0);
+    CStratUnit beast(RACE_HUMAN, 1, 0);
+    beast.humanoid = false;
+    olk::CAssertReturnScope returning;
+    loaded.AttachStratUnit(&beast);
+    EXPECT_EQ(beast.animSubject, nullptr);
+    EXPECT_EQ(loaded.heldSubject, nullptr);
+    loaded.placed = false;
+}
+
+// The building a unit stands in is the tree's node: the unit writes it with its subtree, a load
+// holds the node it read until the tree's node takes its place.
+TEST(TactRecords, AUnitNamesItsBuildingAndGivesUpTheReadOneForTheTrees)
+{
+    CNodeInfoBuilding tree;
+    tree.level = 2;
+    CTactUnit unit;
+    unit.SetBuildingNode(&tree);
+    const std::string text = Save(unit, "");
+    EXPECT_NE(text.find("  PTR 1\r\n  buildingNodeInfo NodeInfoBuilding RECORD\r\n"), std::string::npos) << text;
+
+    CTactUnit loaded;
+    ASSERT_EQ(Load(loaded, text, ""), 0);
+    ASSERT_NE(loaded.readBuildingNodeInfo, nullptr);
+    EXPECT_EQ(loaded.GetBuildingNode(), loaded.readBuildingNodeInfo.get());
+    EXPECT_EQ(Save(loaded, ""), text);
+    loaded.SetBuildingNode(&tree);
+    EXPECT_EQ(loaded.readBuildingNodeInfo, nullptr);
+    EXPECT_EQ(loaded.GetBuildingNode(), &tree);
+
+    unit.SetBuildingNode(nullptr);
+    EXPECT_NE(Save(unit, "").find("  unPlaceRequested BOOL FALSE\r\n  PTR 0\r\n  unitInfo SUnitInfo"), std::string::npos);
+}
+
+// The parameters' id counter after a load: the saved "lastId" when it stands above the ids read,
+// else one above the highest id read.
+TEST(TactRecords, TheParameterCounterEndsAboveEveryLoadedParameter)
+{
+    CAttackParam param;
+    param.id = 7;
+    CActionParam::SetNextId(120);
+    const std::string text = Save(param, "attackParam");
+    ASSERT_NE(text.find("    lastId INT 120\r\n    id INT 7\r\n    type INT 1\r\n"), std::string::npos) << text;
+    struct Case
+    {
+        const char* id;
+        int counter;
+    };
+    for (const Case& c : {Case{"7", 120}, Case{"119", 120}, Case{"120", 121}, Case{"500", 501}}) {
+        CActionParam::SetNextId(3);
+        CAttackParam loaded;
+        ASSERT_EQ(Load(loaded, Replaced(text, "id INT 7", std::string("id INT ") + c.id), "attackParam"), 0);
+        EXPECT_EQ(CActionParam::PeekNextId(), c.counter) << c.id;
+        EXPECT_EQ(CAttackParam().id, c.counter) << c.id;
+    }
+}
