@@ -215,7 +215,7 @@ protected:
         result = m->LoadSave(LOAD, &in.stream, "unitMng", lsmState);
         if (result == 0)
             for (int i = 0; i < m->GetUnitCount() && i < int(soldiers.size()); ++i)
-                m->GetUnit(i)->RebindAfterLoad(soldiers[size_t(i)].get());
+                m->GetUnit(i)->AttachStratUnit(soldiers[size_t(i)].get());
         return m;
     }
 };

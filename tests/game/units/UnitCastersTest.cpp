@@ -496,7 +496,7 @@ TEST_F(UnitCasters, AurasTravelWithTheUnitsAndAreCastAnewWhenTheUnitsAreBound)
     {
         olk::CAssertReturnScope returning;
         for (int i = 0; i < copy.GetUnitCount(); ++i)
-            copy.GetUnit(i)->RebindAfterLoad(soldiers[size_t(i)].get());
+            copy.GetUnit(i)->AttachStratUnit(soldiers[size_t(i)].get());
     }
     EXPECT_TRUE(copy.GetUnit(0)->auraCaster.GetEffects().empty());
     ASSERT_EQ(copy.GetUnit(1)->auraCaster.GetEffects().size(), 1u);

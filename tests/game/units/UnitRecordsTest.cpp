@@ -60,7 +60,7 @@ protected:
         }
         if (result == 0)
             for (int i = 0; i < m->GetUnitCount() && i < int(soldiers.size()); ++i)
-                m->GetUnit(i)->RebindAfterLoad(soldiers[size_t(i)].get());
+                m->GetUnit(i)->AttachStratUnit(soldiers[size_t(i)].get());
         return m;
     }
 

@@ -119,7 +119,7 @@ TEST_F(SlotView, UnitsOfSideFourWearTheActorMarkAgainAfterALoad)
     ASSERT_GT(stun, 0);
 
     // Without an actor of that name nothing changes.
-    mark.RebindAfterLoad(&s);
+    mark.AttachStratUnit(&s);
     EXPECT_EQ(s.actorIndex, -1);
 
     CActorRecord actor;
@@ -128,10 +128,10 @@ TEST_F(SlotView, UnitsOfSideFourWearTheActorMarkAgainAfterALoad)
     auto& actors = db().actorTable.Records();
     actors.push_back(CActorRecord{});
     actors.push_back(actor);
-    mark.RebindAfterLoad(&s);
+    mark.AttachStratUnit(&s);
     EXPECT_EQ(s.actorIndex, int(actors.size()) - 1);
     EXPECT_EQ(s.GetCharacter()->health.GetDamage(CUnitHealth::STUN), stun) << "the saved character stays";
-    ada.RebindAfterLoad(ada.GetStratUnit());
+    ada.AttachStratUnit(ada.GetStratUnit());
     EXPECT_EQ(ada.GetStratUnit()->actorIndex, -1) << "only side 4";
     actors.pop_back();
     actors.pop_back();
