@@ -13,6 +13,7 @@
 #include "game/items/CItem.h"
 #include "game/tactgui/CHandPanel.h"
 #include "game/tactgui/CRadialInfo.h"
+#include "game/tactgui/CTactCmdTerm.h"
 #include "game/units/unit/CTactUnit.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "game/tactgui/CUnitsNavArrows.h"
@@ -448,6 +449,9 @@ void CTactGameWnd::SetGame(CTactGameSeam* seam)
     }
     if (m_console)
         m_console->SetLogger(nullptr);
+    // The debug console: made when the window first meets a game, rebound on every later call.
+    if (game || GetConsoleInterpreter())
+        SetConsoleInterpreter(CTactCmdTerm::MakeForWindow(this, game, GetConsoleInterpreter()));
     m_resultRecorded = false;
 }
 

@@ -697,33 +697,42 @@ int CGeosphereCmdTerm::AddAIUnit(int, Arg*)
 
 // ---- textures, programs, camera, effects ---------------------------------------------------------
 
+void CGeosphereCmdTerm::SetTextureScalePower(GUIScreen* desktop, int power)
+{
+    if (TextureManager* textures = desktop ? desktop->GetTextureManager() : nullptr)
+        textures->SetTextureScale(1 << std::clamp(power, 0, MAX_TEXTURE_SCALE_POWER));
+}
+
+void CGeosphereCmdTerm::ReloadTextures(GUIScreen* desktop)
+{
+    if (TextureManager* textures = desktop ? desktop->GetTextureManager() : nullptr)
+        textures->RecreateAll();
+}
+
+void CGeosphereCmdTerm::ReloadPrograms(GUIScreen* desktop)
+{
+    // Every shader program is read again from its file and linked anew; the materials look up
+    // their parameter locations again when they are next drawn.
+    if (MaterialManager* materials = desktop ? desktop->GetMaterialManager() : nullptr)
+        materials->RecreateAll();
+}
+
 int CGeosphereCmdTerm::SetTexsScale(int, Arg* values)
 {
-    GUIScreen* desktop = m_ownerWindow ? m_ownerWindow->GetDesktop() : nullptr;
-    TextureManager* textures = desktop ? desktop->GetTextureManager() : nullptr;
-    if (!textures)
-        return 0;
-    // A shift by 32 or more is undefined; the list of the help text ends at 8.
-    const int power = std::clamp(values[0].intValue, 0, MAX_TEXTURE_SCALE_POWER);
-    textures->SetTextureScale(1 << power);
+    // The list of the help text ends at 8.
+    SetTextureScalePower(m_ownerWindow ? m_ownerWindow->GetDesktop() : nullptr, values[0].intValue);
     return 0;
 }
 
 int CGeosphereCmdTerm::ReloadAllTexs(int, Arg*)
 {
-    GUIScreen* desktop = m_ownerWindow ? m_ownerWindow->GetDesktop() : nullptr;
-    if (TextureManager* textures = desktop ? desktop->GetTextureManager() : nullptr)
-        textures->RecreateAll();
+    ReloadTextures(m_ownerWindow ? m_ownerWindow->GetDesktop() : nullptr);
     return 0;
 }
 
 int CGeosphereCmdTerm::ReloadAllPrograms(int, Arg*)
 {
-    // Every shader program is read again from its file and linked anew; the materials look up
-    // their parameter locations again when they are next drawn.
-    GUIScreen* desktop = m_ownerWindow ? m_ownerWindow->GetDesktop() : nullptr;
-    if (MaterialManager* materials = desktop ? desktop->GetMaterialManager() : nullptr)
-        materials->RecreateAll();
+    ReloadPrograms(m_ownerWindow ? m_ownerWindow->GetDesktop() : nullptr);
     return 0;
 }
 

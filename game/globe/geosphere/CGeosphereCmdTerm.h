@@ -13,6 +13,7 @@
 #include <functional>
 
 class CGUIWnd;
+class GUIScreen;
 class CGeosphere;
 class CStratGame;
 class CStratGameSeam;
@@ -45,6 +46,12 @@ public:
     // A path the file commands may write: relative, below "debug/", without "..", drive letters or
     // backslashes. False (and nothing written) for anything else.
     static bool IsDebugPath(const char* path);
+    // Bodies shared with the tactical console, each doing nothing without the desktop's managers:
+    // the texture manager's scale divisor 2 to the power (capped to 0 ... 8, as a shift by 32 or
+    // more is undefined), every texture read again, every shader program read again.
+    static void SetTextureScalePower(GUIScreen* desktop, int power);
+    static void ReloadTextures(GUIScreen* desktop);
+    static void ReloadPrograms(GUIScreen* desktop);
 
     // The handlers, in their slot order.
     int Wireframe(int count, Arg* values);

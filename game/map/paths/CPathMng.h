@@ -188,6 +188,11 @@ public:
     void SetShowMarks(bool on) { m_showMarks = on ? 1 : 0; }
     int GetDrawMode() const { return m_drawMode; }
     void SetDrawMode(int mode) { m_drawMode = mode; }
+    // The debug drawing's level and the search algorithm the debug console chose (0 or 1).
+    int GetDrawLevel() const { return m_drawLevel; }
+    void SetDrawLevel(int level) { m_drawLevel = level; }
+    int GetAlgorithm() const { return m_algorithm; }
+    void SetAlgorithm(int algorithm) { m_algorithm = algorithm; }
     // Lines from every searched field to its parent, black (mode 3: by cost), and cyan markers on
     // blocked fields. Immediate-mode GL.
     void DrawSearch() const;
@@ -204,6 +209,8 @@ private:
     CPlatformMng* m_platforms = nullptr;
     const IPathUnits* m_units = nullptr;
     int32_t m_drawMode = 0;
+    int32_t m_drawLevel = 0;
+    int32_t m_algorithm = 0;
     CFieldRing<SFieldId> m_queue;
     CFieldRing<SSearchEntry> m_ringA, m_ringB;
     int32_t m_markCounter = 0;

@@ -22,6 +22,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -364,7 +365,9 @@ void CTactGame::DebugCameraMode(int a)
     CCameraMng* cameras = GetCameraMng();
     if (m_minimapShown || !cameras)
         return;
-    cameras->SetMode(cameras->GetMode() < 5 || a != 0 ? a + 5 : a);
+    // The sum in 64 bits: a camera number the manager does not have selects its camera 0.
+    const int64_t mode = cameras->GetMode() < 5 || a != 0 ? int64_t(a) + 5 : int64_t(a);
+    cameras->SetMode(mode >= INT32_MIN && mode <= INT32_MAX ? int(mode) : 0);
 }
 
 bool CTactGame::HandleDebugClick(float u, float v)

@@ -70,4 +70,21 @@ struct STactDebugState
     std::array<int32_t, 2> globalValues{};
     bool afterShotEffectsShown = true;
     STactUnitReport report;
+    // Switches of the debug console that no drawing of the mission reads yet; kept here for those
+    // that will.
+    bool visibility = false;
+    bool logic = false;
+    bool coords = false;
+    bool seen = false;
+    bool seeing = false;
+    bool unitPositions = false;   // also the unit manager's unit points
+    bool seeEnemies = false;
+    bool pseudoDamage = false;
+    bool aiAttack = false;
+    bool endOfMissionCheck = true;
+    bool enemyInfo = false;
+    bool noPhysics = false;
+    bool falls = false;
+    int32_t decalMaterial = -1;    // -1: a click makes no decal
+    float groundMapHeight = 0.0f;  // the drawing height of the ground's sound-material map
 };

@@ -219,8 +219,25 @@ public:
     bool IsDrawingEdgeTrees() const { return m_drawEdgeTrees; }
     bool IsDrawingNodeOutlines() const { return m_drawNodeOutlines; }
     bool IsDrawingFogGrid() const { return m_drawFogGrid; }
+    // The debug console's switches of this scene that the engine scene keeps no state of: node
+    // boxes, the shadow texture's mode, the lights shown, the shader lights and the normal-map
+    // mode (0 simple, 1 SmartGAMA).
+    struct SDebugSwitches
+    {
+        bool nodeBoxes = false;
+        bool shadowTextureMode = false;
+        bool lightsShown = false;
+        bool shaderLights = false;
+        int32_t normalMapMode = 0;
+    };
+    SDebugSwitches& GetDebugSwitches() { return m_debugSwitches; }
+    // The BSP debug display's depth (-1: every level).
+    void SetBSPDrawDepth(int depth) { m_bspDrawDepth = depth; }
+    int GetBSPDrawDepth() const { return m_bspDrawDepth; }
+    int GetBSPDrawMode() const { return m_bspDrawMode; }
 
 private:
+    SDebugSwitches m_debugSwitches;
     // The model of the file as a node tree under parent (the root when null); the load's reference
     // is given back. Null when the file cannot be read.
     SceneNode* AddLoadedModel(const char* name, SceneNode* parent, bool shared);

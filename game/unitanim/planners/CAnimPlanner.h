@@ -20,11 +20,19 @@ class CNonHumanoidAnimSubject;
 class CSubject;
 class IPlannerUnit;
 
-// Global debug views, off at start; the tactical console toggles them ("skeletons", "footsteps").
+// Global debug views, off at start, and the debug settings of bodies and their moves; the tactical
+// console sets them ("skeletons", "footsteps", "move_type", "anim_smoothing", "anim_lifting",
+// "phys_num_bones", "phys_simple").
 struct AnimDebugSwitches
 {
     bool skeletons = false;
     bool planners = false;
+    bool footsteps = false;
+    int moveType = 0;              // 0 default, 1 to 4 front, back, left, right
+    bool smoothing = true;
+    bool lifting = true;
+    int influencedChildBones = 0;  // how many levels of child bones a hit moves
+    bool lowDetailBodies = false;
 };
 extern AnimDebugSwitches g_animDebug;
 
