@@ -8,6 +8,7 @@
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
+#include "game/map/CGroundMng.h"
 #include "game/strat/CStratUnit.h"
 #include "game/tact/CCutscenePerformer.h"
 #include "game/tact/CTactDebugSeam.h"
@@ -44,8 +45,12 @@ void EquipOrDelete(CInventory& inventory, std::unique_ptr<CItem> item)
 int CTactCmdTerm::AddItem(int, Arg* values)
 {
     CTactUnit* unit = TargetUnit();
+    // The ground manager's piles, else those the unit manager was given.
+    auto* grounds = m_game ? dynamic_cast<CGroundMng*>(m_game->GetManager(TMS_GROUND)) : nullptr;
     CUnitMng* units = Units();
-    CGroundInventory* ground = units ? units->GetGroundInventory() : nullptr;
+    CGroundInventory* ground = grounds && grounds->GetInventory() ? grounds->GetInventory()
+                               : units                          ? units->GetGroundInventory()
+                                                                : nullptr;
     Equipment* record = itemsvc::FindEquipment(Text(values[0]));
     if (!unit || !ground || !record || !unit->currentData)
         return 0;

@@ -116,6 +116,8 @@ protected:
             male.stair = 1;
         }
         void TearDownTables() { TearDown(); }
+        // The item fixture's Equipment rows, which the item services look names up in.
+        std::vector<Equipment>& EquipmentRows() { return table.rows; }
         // The sub-race of a Kill phase's target (the Obelisk, class 16, of the Starghosts, race 6),
         // a body that stands on one field.
         void AddTargetRace()
