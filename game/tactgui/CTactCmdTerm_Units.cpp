@@ -275,10 +275,12 @@ int CTactCmdTerm::HurtUnit(int, Arg* values)
 
 void CTactCmdTerm::KnockDown(CTactUnit& unit, float dx, float dy, float dz, float impulse)
 {
-    if (!unit.IsPlaced() || !unit.IsAlive())
+    CUnitMng* units = Units();
+    if (!units || !unit.IsPlaced() || !unit.IsAlive())
         return;
+    // As a hit from the point: a unit that keeps its feet when hit keeps them here too.
     const Vector3 position = unit.GetWorldPosition();
-    unit.PlanFall(Vector3(position.x - dx, position.y - dy, position.z - dz), impulse);
+    units->KnockDown(unit.id, Vector3(position.x - dx, position.y - dy, position.z - dz), impulse, false);
 }
 
 int CTactCmdTerm::StrikeDown(int, Arg* values)
@@ -317,9 +319,10 @@ int CTactCmdTerm::Explode(int, Arg* values)
     const float power = values[3].floatValue;
     if (!Finite({x, y, z, power}))
         return -1;
-    for (CTactUnit* unit : UnitsInPlay())
-        if (unit->IsAlive())
-            unit->PlanFall(Vector3(x, y, z), power);
+    if (CUnitMng* units = Units())
+        for (CTactUnit* unit : UnitsInPlay())
+            if (unit->IsAlive())
+                units->KnockDown(unit->id, Vector3(x, y, z), power, false);
     return 0;
 }
 

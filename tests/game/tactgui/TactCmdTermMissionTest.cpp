@@ -15,6 +15,7 @@
 #include "game/strat/CBarracks.h"
 #include "game/tact/CCameraMng.h"
 #include "game/tact/CTactScene.h"
+#include "game/units/AtomicPlan.h"
 #include "game/units/AuraCaster.h"
 #include "game/units/CTactUnit.h"
 #include "game/units/auras/CAuraManager.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -168,6 +170,55 @@ TEST_F(TactConsoleMission, AKilledUnitStaysAsItWasKilled)
     game->SetDebugUnit(-1);
     EXPECT_EQ(Run("hurt_unit 1 1 1"), 0);
     EXPECT_EQ(Run("aura_burn_unit"), 0);
+}
+
+// The fall a command plans: its source and strength; false when the unit plans none.
+bool PlannedFall(CTactUnit& unit, Vector3& source, float& strength)
+{
+    const CAtomicPlan* last = unit.GetLastEntry();
+    const CFallParam* fall = last && last->action == PA_FALL ? last->GetParam<CFallParam>(CActionParam::FALL) : nullptr;
+    if (!fall)
+        return false;
+    source = fall->sourceOfImpulse;
+    strength = fall->strengthOfImpulse;
+    return true;
+}
+
+TEST_F(TactConsoleMission, BlowsKnockUnitsDownFromWhereTheyCame)
+{
+    const Vector3 at = first->GetWorldPosition();
+    // The random direction's parts are drawn z, y, x, then the impulse.
+    std::srand(7);
+    const float dz = float(std::rand() % 200 - 100), dy = float(std::rand() % 200 - 100);
+    const float dx = float(std::rand() % 200 - 100), impulse = float(std::rand() % 100) * 0.01f;
+    std::srand(7);
+    EXPECT_EQ(Run("fall_down"), 0);
+    Vector3 source;
+    float strength = 0.0f;
+    ASSERT_TRUE(PlannedFall(*first, source, strength));
+    EXPECT_TRUE(first->falling);
+    EXPECT_FLOAT_EQ(source.x, at.x - dx);
+    EXPECT_FLOAT_EQ(source.y, at.y - dy);
+    EXPECT_FLOAT_EQ(source.z, at.z - dz);
+    EXPECT_FLOAT_EQ(strength, impulse);
+    EXPECT_FALSE(PlannedFall(*second, source, strength));
+
+    game->SetDebugUnit(second->id);
+    const Vector3 there = second->GetWorldPosition();
+    EXPECT_EQ(Run("strike_down 10 -20 5 1.5"), 0);
+    ASSERT_TRUE(PlannedFall(*second, source, strength));
+    EXPECT_FLOAT_EQ(source.x, there.x - 10.0f);
+    EXPECT_FLOAT_EQ(source.y, there.y + 20.0f);
+    EXPECT_FLOAT_EQ(source.z, there.z - 5.0f);
+    EXPECT_FLOAT_EQ(strength, 1.5f);
+
+    EXPECT_EQ(Run("explode 500 400 0 3"), 0);
+    for (CTactUnit* unit : {first, second}) {
+        ASSERT_TRUE(PlannedFall(*unit, source, strength));
+        EXPECT_FLOAT_EQ(source.x, 500.0f);
+        EXPECT_FLOAT_EQ(source.y, 400.0f);
+        EXPECT_FLOAT_EQ(strength, 3.0f);
+    }
 }
 
 TEST_F(TactConsoleMission, StatusEffectsStartOnTheTargetUnit)
