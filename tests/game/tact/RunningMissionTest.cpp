@@ -20,6 +20,8 @@
 #include "game/tact/core/CTactUnitSeam.h"
 #include "game/units/unit/CTactUnit.h"
 #include "game/units/manager/CUnitMng.h"
+#include "game/units/auras/CAuraManager.h"
+#include "libvorrel/gui/windows/CGUIWnd.h"
 #include "tests/game/tact/RunningMissionFixture.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +282,69 @@ TEST_F(RunningMission, APanickedSoldierRunsOffOnHisOwnWhileTheClockRuns)
     Picture("panicked");
 }
 
+// A soldier standing in a fire in the first mission: the area burns him every ten ticks, his status
+// shows burning with its translated text, and he stops burning once the area has burnt out.
+TEST_F(RunningMission, ASoldierInAFireBurnsEveryTenTicksUntilItGoesOut)
+{
+    LaunchFirstMission();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    CUnitMng* units = MissionUnits();
+    ASSERT_NE(units, nullptr);
+    const int slot = FirstPlacedSlot(*units);
+    ASSERT_GE(slot, 0);
+    CTactUnit* soldier = units->GetSlotUnit(slot);
+    ASSERT_NE(soldier, nullptr);
+    // Nothing decides the mission while he burns.
+    game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
+    CUnitHealth& health = soldier->GetStratUnit()->GetCharacter()->health;
+    health.SetMaxHitPoints(100000);
+    health.HealAll();
+    const int permanentBefore = health.GetDamage(CUnitHealth::PERMANENT);
+    // A fire of 200 ticks on his field, its permanent damage spread over its ticks: 10 a tick.
+    const int fire = game->GetInfluenceAreaSolver().AddFire(soldier->GetLastPlannedField(), 100.0f, false, 200,
+                                                            2000.0f, 0.0f, 0.0f);
+    ASSERT_GE(fire, 0);
+    auto burningShown = [&] {
+        const CAuraManagerGUI& gui = soldier->GetAuras().gui;
+        for (int i = 0; i < gui.GetSlotCount(); ++i)
+            if (gui.GetSlotType(i) == 2)
+                return i;
+        return -1;
+    };
+    // Every ten ticks his damage grows, and only then.
+    std::vector<int> damages;
+    for (int tick = 0; tick < 60; ++tick) {
+        game->Tick();
+        damages.push_back(health.GetDamage(CUnitHealth::PERMANENT));
+    }
+    int steps = 0;
+    for (size_t k = 1; k < damages.size(); ++k)
+        steps += damages[k] != damages[k - 1];
+    EXPECT_GE(steps, 5);
+    EXPECT_LE(steps, 6) << "burning hurts once per ten ticks";
+    EXPECT_GT(damages.back(), permanentBefore);
+    const int shown = burningShown();
+    ASSERT_GE(shown, 0) << "the burning icon is shown";
+    std::string text;
+    for (const char16_t* c = soldier->GetAuras().gui.GetSlotText(shown).c_str(); *c; ++c)
+        text += char(*c);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find("ID_TOOLTIP"), std::string::npos) << text << ": the tooltip is translated";
+
+    // The area burns out; the next update of his burning ends it.
+    for (int tick = 0; tick < 200; ++tick)
+        game->Tick();
+    EXPECT_TRUE(soldier->GetAuras().burning.subauras.empty());
+    EXPECT_LT(burningShown(), 0);
+    const int after = health.GetDamage(CUnitHealth::PERMANENT);
+    for (int tick = 0; tick < 30; ++tick)
+        game->Tick();
+    EXPECT_EQ(health.GetDamage(CUnitHealth::PERMANENT), after) << "no longer burning";
+}
+
 // A mission whose objective is Kill, on the shipped tables: its phase makes the target, a hostile
 // obelisk warden of the Starghosts with its body from the tables, set down on the map.
 TEST_F(RunningMission, AKillMissionSpawnsItsTargetFromTheShippedTables)
@@ -354,7 +419,10 @@ TEST_F(RunningMission, TheTutorialWonByTheConsoleEndsInTheDebriefingAndTheSquadC
     // The console's win ends the whole mission, not only its first area; the tactical window asks
     // whether the squad stays, and answered No it opens the debriefing.
     AnswerDialogs(false);
-    ASSERT_TRUE(game->GetObjectives().CheckMissionEnd(true));
+    CGUIConsoleInterpreter* console = shell.game->GetTactGameWnd()->GetConsoleInterpreter();
+    ASSERT_NE(console, nullptr) << "the tactical window made its console with the mission";
+    EXPECT_EQ(console->ExecuteLine(olk::CWString(u"win_mission")), 0);
+    EXPECT_TRUE(game->IsEndOfMission());
     EXPECT_TRUE(mission->playerVictory);
     for (int frame = 0; frame < 2000 && shell.game->GetState() != CGameApp::asDebriefing; ++frame)
         shell.App().Idle();
