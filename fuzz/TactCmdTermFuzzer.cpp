@@ -5,15 +5,15 @@
 // included), the help filter and the handlers that reach the game, its units and their status
 // effects all see arbitrary text. Lines that would write files only ever reach the debug folder.
 #include "fuzz/FuzzSupport.h"
-#include "game/map/CPathMng.h"
-#include "game/map/CPlatformMng.h"
-#include "game/map/PlatformCreator.h"
-#include "game/strat/CStratUnit.h"
-#include "game/tact/CTactGame.h"
+#include "game/map/paths/CPathMng.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/map/platforms/PlatformCreator.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/tact/core/CTactGame.h"
 #include "game/tactgui/CTactCmdTerm.h"
-#include "game/units/CTactUnit.h"
-#include "game/units/CUnitMng.h"
-#include "game/units/CUnitMngSeam.h"
+#include "game/units/unit/CTactUnit.h"
+#include "game/units/manager/CUnitMng.h"
+#include "game/units/manager/CUnitMngSeam.h"
 #include "olk/CWString.h"
 #include "olk/LogFacility.h"
 

@@ -4,8 +4,8 @@
 
 #include "game/tactgui/CTactCmdTerm.h"
 
-#include "game/units/AuraCaster.h"
-#include "game/units/CTactUnit.h"
+#include "game/units/auras/AuraCaster.h"
+#include "game/units/unit/CTactUnit.h"
 #include "game/units/auras/CAuraManager.h"
 
 namespace {

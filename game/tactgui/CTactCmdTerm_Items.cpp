@@ -2,20 +2,20 @@
 
 #include "game/tactgui/CTactCmdTerm.h"
 
-#include "game/configdb/GameConfigDB.h"
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CGroundInventory.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
-#include "game/map/CGroundMng.h"
-#include "game/strat/CStratUnit.h"
-#include "game/tact/CCutscenePerformer.h"
-#include "game/tact/CTactDebugSeam.h"
-#include "game/tact/CTactGame.h"
-#include "game/tact/CTactSceneInterfaceMng.h"
-#include "game/units/CTactUnit.h"
-#include "game/units/CUnitMng.h"
+#include "game/map/grids/CGroundMng.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/tact/story/CCutscenePerformer.h"
+#include "game/tact/core/CTactDebugSeam.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tact/scene/CTactSceneInterfaceMng.h"
+#include "game/units/unit/CTactUnit.h"
+#include "game/units/manager/CUnitMng.h"
 
 #include <memory>
 #include <vector>

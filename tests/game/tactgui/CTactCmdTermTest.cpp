@@ -5,7 +5,7 @@
 
 #include "game/tactgui/CTactCmdTerm.h"
 
-#include "game/tact/CTactGame.h"
+#include "game/tact/core/CTactGame.h"
 #include "game/tactgui/CTactGameWnd.h"
 #include "libvorrel/gui/windows/GUIManagerHooks.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
