@@ -15,6 +15,8 @@
 #include "game/strat/core/CStratGame.h"
 #include "game/strat/people/CStratUnit.h"
 #include "game/units/combat/CTactItemRules.h"
+#include "game/items/CInventory.h"
+#include "game/items/CItem.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
 #include "game/tact/core/CTactUnitSeam.h"
@@ -260,11 +262,24 @@ TEST_F(RunningMission, APanickedSoldierRunsOffOnHisOwnWhileTheClockRuns)
     ASSERT_NE(soldier, nullptr) << "every soldier is hemmed in";
     // Nothing decides the mission while he runs.
     game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
-    // The panic as a hit leaves it before the order that interrupts him (Start's interrupt is not
-    // part of what this test follows).
-    CAuraManager& auras = soldier->GetAuras();
-    auras.panicked.panickeds.push_back(Panicked{100.0f, true, 0, 0});
-    auras.gui.AddSlot(16);
+    // An enemy in the hide that carries a vivid image.
+    CTactUnit* wearer = nullptr;
+    for (const auto& u : units->GetUnits())
+        if (u && u->IsPlaced() && !u->IsPlayerControlled() && u->GetStratUnit() && u->GetStratUnit()->GetInventory()) {
+            wearer = u.get();
+            break;
+        }
+    ASSERT_NE(wearer, nullptr);
+    std::unique_ptr<CItem> hide = CItem::CreateItemByName("Kelvor hide");
+    ASSERT_NE(hide, nullptr);
+    CInventory* inventory = wearer->GetStratUnit()->GetInventory();
+    inventory->DeleteItemsInSlot(SLOT_ARMOR);
+    int x = 0, y = 0, kind = SLOT_ARMOR;
+    ASSERT_TRUE(inventory->CanPlaceItem(hide.get(), x, y, kind, false));
+    inventory->PlaceItem(hide, kind);
+    wearer->auraCaster.Init(wearer);
+    EXPECT_FALSE(wearer->GetAuras().vividImaged.subauras.empty()) << "the hide's wearer holds a vivid image";
+    soldier->GetAuras().panicked.Start(100.0f, true, 0);
     EXPECT_FALSE(soldier->CanTakeOrders());
     const SFieldId start = soldier->GetLastPlannedField();
     game->ResumeGame();
