@@ -35,7 +35,7 @@ public:
     void RefreshAnimTime(int time) override;
 
     CStratUnit* GetUnit() const { return m_unit; }
-    void ForgetUnit() { m_unit = nullptr; }
+    void ForgetUnit() override { m_unit = nullptr; }
     CSceneObject* GetSceneObject() const { return m_sceneObject; }
     float GetTurnAngle() const { return m_angle; }
     const CModelObject& GetTorso() const { return m_torso; }

@@ -55,9 +55,9 @@ CXichtPanel::CXichtPanel(const CXichtPanel& source)
 
 CXichtPanel::~CXichtPanel()
 {
-    if (m_headModel && m_unit)
-        m_unit->DetachFromScene();
-    DetachHead();
+    // The head model knows whether its soldier still lives (a deleted soldier tells his view).
+    if (CStratUnit* unit = m_headModel ? m_headModel->GetUnit() : nullptr)
+        unit->DetachFromScene();
     m_headModel.reset();
 }
 
@@ -89,11 +89,22 @@ bool CXichtPanel::OnShow()
     return CGUIControl::OnShow();
 }
 
+CStratUnit* CXichtPanel::LiveUnit()
+{
+    // A head model whose soldier was deleted has forgotten him: so does the face.
+    if (m_headModel && !m_headModel->GetUnit()) {
+        m_unit = nullptr;
+        m_character = nullptr;
+    }
+    return m_unit;
+}
+
 void CXichtPanel::OnUpdate()
 {
     CGUIControl::OnUpdate();
-    if (m_unit && m_headModel && m_unit->body.node)
-        m_unit->Update(int(GetGUITime()), false, true, true);
+    CStratUnit* unit = LiveUnit();
+    if (unit && m_headModel && unit->body.node)
+        unit->Update(int(GetGUITime()), false, true, true);
 }
 
 void CXichtPanel::SetUnit(CStratUnit* unit)
@@ -158,8 +169,9 @@ void CXichtPanel::AttachHead()
 
 void CXichtPanel::DetachHead()
 {
-    if (m_unit && m_headModel && m_unit->linkedView == m_headModel.get())
-        m_unit->linkedView = nullptr;
+    CStratUnit* unit = m_headModel ? m_headModel->GetUnit() : nullptr;
+    if (unit && unit->linkedView == m_headModel.get())
+        unit->linkedView = nullptr;
 }
 
 void CXichtPanel::SetFaceStyle()
@@ -194,7 +206,7 @@ void CXichtPanel::SwapWith(CXichtPanel& other)
 
 void CXichtPanel::UpdateStatus()
 {
-    if (!m_unit || !m_character)
+    if (!LiveUnit() || !m_character)
         return;
     CCharacter& c = *m_character;
     if (CGUIWnd* name = m_controls[NAME])

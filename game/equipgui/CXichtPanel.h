@@ -71,6 +71,7 @@ protected:
 
 private:
     CGUIWnd* Control(int index) const { return m_controls[index]; }
+    CStratUnit* LiveUnit();
 
     CStratUnit* m_unit = nullptr;          // not owned
     CCharacter* m_character = nullptr;     // the soldier's

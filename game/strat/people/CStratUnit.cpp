@@ -45,6 +45,8 @@ CStratUnit::CStratUnit(int race, int subRace, int originSide)
 // The nodes are the scene's: they die with it.
 CStratUnit::~CStratUnit()
 {
+    if (linkedView)
+        linkedView->ForgetUnit();
     ReleaseEmitters();
     ReleaseAnimation();
     ReleaseHeadSubject();

@@ -39,6 +39,8 @@ public:
     virtual void AttachToOwnScene() = 0;
     virtual void ShowItem(CItem* item) = 0;   // not owned; null shows none
     virtual void RefreshAnimTime(int time) = 0;
+    // The soldier is being deleted: the view forgets him.
+    virtual void ForgetUnit() {}
 };
 
 // The load penalty of a load ratio (carried weight / carrying capacity): 0 below 1.0, 1 below 1.25,

@@ -204,3 +204,16 @@ TEST(FaceCameras, EachHeadCameraLooksAtTheMiddleOfItsHeadsFromInFront)
         EXPECT_EQ(load(camera, file), 0) << file;
     }
 }
+
+TEST_F(FacePage, AFaceOutlivingItsSoldierLetsGoOfHimSafely)
+{
+    CStratUnit* man = Soldier(1, 1);
+    auto* kept = new CXichtPanel(nullptr);
+    kept->Setup(false, man, false);
+    ASSERT_NE(kept->GetHeadModel(), nullptr);
+    barracks.DeleteUnit(man->id);   // a load or a death takes him without asking the faces
+    EXPECT_EQ(kept->GetHeadModel()->GetUnit(), nullptr);
+    kept->UpdateStatus();
+    EXPECT_EQ(kept->GetUnit(), nullptr);
+    delete kept;   // nothing of the deleted soldier is touched
+}
