@@ -2,13 +2,15 @@
 // "SAccuracyData", "TSlowProjKeyVal", "CSlowProjectile" and "CAttackParam" records), read from the
 // input through the record file reader inside the returning scope, as the program reads a save. A
 // manager that reads is bound to two units on a small floor, fixed up, made to work out its attack
-// infos and to advance its projectiles, saved again and deleted.
+// infos and to advance its projectiles over the game ticks (flights, triggers, explosions), saved
+// again and deleted.
 #include "fuzz/RecordFuzzSupport.h"
 #include "game/map/paths/CPathMng.h"
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/units/combat/CProjectileMng.h"
 #include "game/units/manager/CUnitMng.h"
-#include "game/units/standins/CSlowProjectile.h"
+#include "game/units/combat/CSlowProjectile.h"
+#include "game/units/unit/AtomicPlan.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CAString.h"
 #include "olk/LogFacility.h"
@@ -82,8 +84,11 @@ void Use(CProjectileMng& m)
     w.units->SetProjectileMng(&m);
     m.FixUpAfterLoad();
     m.UpdateAttackInfos();
-    for (int t = 0; t < 4; ++t)
+    for (int t = 1; t <= 40; ++t) {
+        w.units->SetStandaloneTick(t);
         m.Tick();
+    }
+    w.units->SetStandaloneTick(0);
     std::vector<SHitChance> results;
     for (const CAttackReg& r : m.GetRegistrations())
         m.EvaluateRegistration(r, results);
@@ -122,6 +127,33 @@ static void WriteSeeds()
     m.CreateSlowProjectile(nullptr, plan);
     fuzzsupport::SaveRecord("projmng.txt", saved, lsmState);
     Release(saved);
+
+    // Flights of both kinds under way: a straight one half flown, an arc with no flight time, one
+    // armed late and bursting late.
+    SavedProjectileMng flights;
+    CProjectileMng& f = *flights.manager;
+    f.SetUnits(w.units.get());
+    CAttackParam atPoint(shooter, Vector3(300.0f, 200.0f, 0.0f));
+    CAtomicPlan pointPlan(PA_USE, 0, 10, atPoint.Clone(), SStance(), SStance(), shooter->currentData->field,
+                          SFieldId(), 0, 0, false, true);
+    CSlowProjectile* straight = f.CreateSlowProjectile(nullptr, pointPlan);
+    straight->flightType = CSlowProjectile::FLIGHT_STRAIGHT;
+    f.LaunchSlowProjectile(straight->id, nullptr);
+    CSlowProjectile* dropped = f.CreateSlowProjectile(nullptr, pointPlan);
+    dropped->deviation = Vector3(0.0f, 0.0f, 0.0f);
+    dropped->toPos = dropped->fromPos;
+    f.LaunchSlowProjectile(dropped->id, nullptr);
+    CSlowProjectile* late = f.CreateSlowProjectile(nullptr, pointPlan);
+    late->slowProjData.triggerCountDown = -3;
+    late->slowProjData.lifeTime = -2;
+    f.LaunchSlowProjectile(late->id, nullptr);
+    for (int t = 1; t <= 3; ++t) {
+        w.units->SetStandaloneTick(t);
+        f.Tick();
+    }
+    w.units->SetStandaloneTick(0);
+    fuzzsupport::SaveRecord("projmng-flights.txt", flights, lsmState);
+    Release(flights);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -77,6 +77,14 @@ std::vector<ModelFile> MakeTacticalModelFiles()
     impact.name = "GranadeImpact";
     impact.meshes.push_back(Cylinder("disc", 0, 0, -2, 2, 24, {1.0, 0.45, 0.1}, 16));
     files.push_back(File(std::string(CURSORS) + "GranadeImpact.txt", ModelText(impact, Light::None)));
+    // A scan's bubble: a sphere of radius 100, which its node scales to the scan's radius, drawn with
+    // the scanner-wave effect; the game gives each bubble a material of its own whose animation runs
+    // from the scan's start.
+    ModelDesc wave;
+    wave.name = "ScannerWave";
+    wave.materials = {Material{"scannerWave", true, true, "", {"fxScannerWave"}}};
+    wave.meshes.push_back(Ellipsoid("bubble", 0, 0, 0, 100, 100, 100, {0.45, 0.85, 1.0, 0.35}, 15));
+    files.push_back(File("Tactical/Models/Effects/ScannerWave.txt", ModelText(wave, Light::None)));
     // The mark a shot leaves on a surface: a small dark patch lying on the surface. The mark is
     // placed with +z along the shot, into the surface: the patch stands out of it on the -z side.
     ModelDesc mark;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The tactical layer's models at the paths the game opens by name: the 3D cursor in its three
-// looks, the objective markers, the wall-hole shapes, and the main and minimap cameras.
+// looks, the objective markers, the wall-hole shapes, a scan's bubble, and the main and minimap
+// cameras.
 
 #include "tools/modelgen/SceneModels.h"
 

@@ -7,10 +7,12 @@
 #include "game/records/tact/TactRecordKeys.h"
 #include "game/units/unit/AtomicPlan.h"
 #include "game/units/combat/CProjectileMng.h"
-#include "game/units/standins/CSlowProjectile.h"
+#include "game/items/CItem.h"
+#include "game/units/combat/CSlowProjectile.h"
 #include "olk/LogFacility.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace reckey;
 
@@ -73,34 +75,66 @@ int CAttackReg::LoadSave(int flags, CMDSStream* stream, const char* fieldName, i
     return Close(flags, stream, "CAttackReg");
 }
 
-int SSlowProjData::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int)
+int SSlowProjData::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
-    RECORD_KEY(Open(flags, stream, "SlowProjData", fieldName));
-    RECORD_KEY(Flt(flags, stream, "minRange", minRange));
-    RECORD_KEY(Flt(flags, stream, "maxRange", maxRange));
-    RECORD_KEY(Int(flags, stream, "triggerCountDown", triggerCountDown));
-    RECORD_KEY(Int(flags, stream, "lifeTime", lifeTime));
-    return Close(flags, stream, "SlowProjData");
+    // The block carries its owner's type name.
+    return StateRecord(flags, stream, "CSlowProjectile", fieldName, mask, [&] {
+        RECORD_KEY(Flt(flags, stream, "minRange", minRange));
+        RECORD_KEY(Flt(flags, stream, "maxRange", maxRange));
+        RECORD_KEY(Int(flags, stream, "triggerCountDown", triggerCountDown));
+        RECORD_KEY(Int(flags, stream, "lifeTime", lifeTime));
+        return 0;
+    });
 }
 
 int CSlowProjectile::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
 {
-    RECORD_KEY(Open(flags, stream, "CSlowProjectile", fieldName));
-    RECORD_KEY(Int(flags, stream, "id", id));
-    RECORD_KEY(Int(flags, stream, "flightType", flightType));
-    RECORD_KEY(Int(flags, stream, "triggerType", triggerType));
-    RECORD_KEY(slowProjData.LoadSave(flags, stream, "slowProjData", mask));
-    RECORD_KEY(Bool(flags, stream, "exploded", exploded));
-    RECORD_KEY(Bool(flags, stream, "expired", expired));
-    RECORD_KEY(Bool(flags, stream, "launched", launched));
-    RECORD_KEY(Bool(flags, stream, "registered", registered));
-    RECORD_KEY(Int(flags, stream, "shooterId", shooterId));
-    RECORD_KEY(Int(flags, stream, "targetUnitId", targetUnitId));
-    RECORD_KEY(Vec3(flags, stream, "startPos", startPos));
-    RECORD_KEY(Vec3(flags, stream, "targetPos", targetPos));
-    RECORD_KEY(Vec3(flags, stream, "position", position));
-    RECORD_KEY(Int(flags, stream, "launchTick", launchTick));
-    return Close(flags, stream, "CSlowProjectile");
+    return StateRecord(flags, stream, "CSlowProjectile", fieldName, mask, [&] {
+        RECORD_KEY(Int(flags, stream, "lastId", lastId));
+        RECORD_KEY(Int(flags, stream, "id", id));
+        RECORD_KEY(Int(flags, stream, "flightType", flightType));
+        RECORD_KEY(Int(flags, stream, "triggerType", triggerType));
+        RECORD_KEY(LoadSavePointerField(flags, stream, "weaponItem", weaponItem, mask));
+        RECORD_KEY(slowProjData.LoadSave(flags, stream, "slowProjData", mask));
+        RECORD_KEY(Bool(flags, stream, "exploded", exploded));
+        RECORD_KEY(Bool(flags, stream, "expired", expired));
+        RECORD_KEY(Bool(flags, stream, "armed", armed));
+        RECORD_KEY(Bool(flags, stream, "launched", launched));
+        RECORD_KEY(Bool(flags, stream, "triggered", triggered));
+        RECORD_KEY(Int(flags, stream, "fromUnitId", fromUnitId));
+        RECORD_KEY(Int(flags, stream, "toUnitId", toUnitId));
+        RECORD_KEY(Vec3(flags, stream, "fromPos", fromPos));
+        RECORD_KEY(Vec3(flags, stream, "lastActPos", lastActPos));
+        RECORD_KEY(Vec3(flags, stream, "actPos", actPos));
+        RECORD_KEY(Vec3(flags, stream, "toPos", toPos));
+        RECORD_KEY(Vec3(flags, stream, "deviation", deviation));
+        RECORD_KEY(Vec3(flags, stream, "actToPos", actToPos));
+        RECORD_KEY(Vec3(flags, stream, "decalAxis", decalAxis));
+        RECORD_KEY(Vec3(flags, stream, "drawPos", drawPos));
+        RECORD_KEY(Int(flags, stream, "launchTick", launchTick));
+        RECORD_KEY(Flt(flags, stream, "flightTime", flightTime));
+        RECORD_KEY(Flt(flags, stream, "lifeTime", lifeTime));
+        RECORD_KEY(Flt(flags, stream, "time", time));
+        RECORD_KEY(Int(flags, stream, "tickTime", tickTime));
+        RECORD_KEY(Flt(flags, stream, "launchElevation", launchElevation));
+        RECORD_KEY(Flt(flags, stream, "launchVelocity", launchVelocity));
+        RECORD_KEY(Vec3(flags, stream, "distanceVec", distanceVec));
+        RECORD_KEY(Bool(flags, stream, "registered", registered));
+        return 0;
+    });
+}
+
+bool CSlowProjectile::IsSound() const
+{
+    const Vector3* points[] = {&fromPos, &lastActPos, &actPos, &toPos, &deviation, &actToPos, &decalAxis, &drawPos,
+                               &distanceVec};
+    for (const Vector3* p : points)
+        if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z))
+            return false;
+    return (flightType == FLIGHT_STRAIGHT || flightType == FLIGHT_BALLISTIC) &&
+           (triggerType == TRIGGER_LIFETIME || triggerType == TRIGGER_ARMED) && std::isfinite(flightTime) &&
+           std::isfinite(lifeTime) && std::isfinite(time) && std::isfinite(launchElevation) &&
+           std::isfinite(launchVelocity);
 }
 
 int TSlowProjKeyVal::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
@@ -119,6 +153,12 @@ void CProjectileMng::RepairKeyList(std::vector<TSlowProjKeyVal>& list, const cha
             OLK_REPORT("saved %s entry %d without a projectile\n", name, e.key);
             continue;
         }
+        if (!e.val->IsSound()) {
+            OLK_REPORT("saved %s %d has a flight %d, a trigger %d or a position that is no number: dropped\n", name,
+                       e.key, e.val->flightType, e.val->triggerType);
+            e.val->registered = false;
+            continue;
+        }
         if (e.key != e.val->id) {
             OLK_REPORT("saved %s key %d for projectile %d\n", name, e.key, e.val->id);
             e.key = e.val->id;
@@ -134,7 +174,7 @@ void CProjectileMng::RepairKeyList(std::vector<TSlowProjKeyVal>& list, const cha
             e.val->registered = false;   // the kept one answers for the registration
             continue;
         }
-        CSlowProjectile::lastId = std::max(CSlowProjectile::lastId, e.key);
+        CSlowProjectile::lastId = std::max(CSlowProjectile::lastId, e.key + 1);
         list.push_back(std::move(e));
     }
 }

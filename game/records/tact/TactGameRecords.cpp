@@ -16,6 +16,7 @@
 #include "game/map/paths/CPathMng.h"
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/records/tact/TactRecordKeys.h"
+#include "game/units/combat/CScannerWaves.h"
 #include "game/tact/scene/CCameraMng.h"
 #include "game/units/combat/CProjectileMng.h"
 #include "game/units/manager/CSquadMng.h"
@@ -44,36 +45,6 @@ struct HoleInfo
     int32_t holeId = 0;
     int32_t streamNodeId = 0;
     Vector3 position;
-};
-
-// A scanner wave. This program has no scanner waves yet: it writes an empty list and reads a saved
-// one through (the waves are dropped).
-struct ScannerWave
-{
-    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
-    {
-        return StateRecord(flags, stream, "SScannerWave", fieldName, mask, [&] {
-            RECORD_KEY(Int(flags, stream, "ticksLeft", ticksLeft));
-            RECORD_KEY(Int(flags, stream, "ticksTotal", ticksTotal));
-            RECORD_KEY(pos.LoadSave(flags | lsOpen | lsClose, stream, "pos", lsmState));
-            return Flt(flags, stream, "range", range);
-        });
-    }
-    int32_t ticksLeft = 0;
-    int32_t ticksTotal = 0;
-    SVec3Saveable pos;
-    float range = 0.0f;
-};
-
-struct ScannerWaves
-{
-    int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
-    {
-        return StateRecord(flags, stream, "CScannerWaves", fieldName, mask, [&] {
-            return LoadSaveRecordArrayField(flags, stream, "waves", waves, mask, true);
-        });
-    }
-    std::vector<ScannerWave> waves;
 };
 
 // A manager's slot: "PTR" 1 and its record under the key, or "PTR" 0 for a missing one. A load
@@ -135,10 +106,8 @@ int CTactGame::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(ManagerSlot<CNodesInfoMng>(*this, TMS_NODES_INFO, flags, stream, "NodesInfoMng", mask));
     RECORD_KEY(ManagerSlot<CDoorMng>(*this, TMS_DOOR, flags, stream, "DoorMng", mask));
     RECORD_KEY(m_tactEventList.LoadSave(flags, stream, "tactEventList", mask));
-    ScannerWaves waves;
-    RECORD_KEY(waves.LoadSave(flags | lsOpen | lsClose, stream, "CScannerWaves::instance", lsmState));
-    if ((flags & lsLoad) && !waves.waves.empty())
-        OLK_REPORT("TactGame: %d saved scanner waves dropped\n", int(waves.waves.size()));
+    RECORD_KEY(CScannerWaves::Instance().LoadSave(flags | lsOpen | lsClose, stream, "CScannerWaves::instance",
+                                                  lsmState));
 
     std::vector<HoleInfo> holes;
     if (flags & lsSave)

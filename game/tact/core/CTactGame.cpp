@@ -1,4 +1,5 @@
 #include "game/tact/core/CTactGame.h"
+#include "game/units/combat/CScannerWaves.h"
 
 #include "game/tact/scene/CCameraMng.h"
 
@@ -88,6 +89,10 @@ CTactGame::~CTactGame()
     ReleaseInfluenceAreas();
     // The mines' models go with the scene they lie in; the units lose the effects with the game.
     m_placedItemManager.RemoveAll();
+    if (CScannerWaves::Instance().GetScene() == m_mainSceneObject.get()) {
+        CScannerWaves::Instance().Clear();
+        CScannerWaves::Instance().SetScene(nullptr);
+    }
     ReleaseItemEffects();
     if (m_seam)
         m_seam->ReleaseUnits();
@@ -454,6 +459,8 @@ void CTactGame::AfterLoad()
     m_stepMs = StepMsOf(m_tickRate);
     SetAnimTickRate();
     RemakeHoles();
+    CScannerWaves::Instance().SetScene(m_mainSceneObject.get());
+    CScannerWaves::Instance().RecreateModels();
     // A save made while a cutscene showed its actor holds the cutscene camera, but no cutscene
     // runs after a load to give the camera back: the player's camera is taken up again.
     if (CCameraMng* cameras = GetCameraMng())
@@ -482,6 +489,7 @@ void CTactGame::ReleaseManagers()
     }
     m_groundMaterialMap.Clear();
     m_placedItemManager.RemoveAll();
+    CScannerWaves::Instance().Clear();
     if (m_nextMissionPhase) {
         for (CTactScene* scene : {m_mainSceneObject.get(), m_minimapScene.get()})
             if (scene)
@@ -516,9 +524,12 @@ void CTactGame::SetMainScene(std::unique_ptr<CTactScene> scene)
         if (m_mainSceneObject && m_seam)
             m_seam->ReleaseUnits();
     }
+    if (m_mainSceneObject.get() != scene.get())
+        CScannerWaves::Instance().SetScene(nullptr);   // its waves' models go with the old scene
     m_mainSceneObject = std::move(scene);
     m_mainScene = m_mainSceneObject.get();
     m_placedItemManager.SetScene(m_mainSceneObject.get());
+    CScannerWaves::Instance().SetScene(m_mainSceneObject.get());
 }
 
 void CTactGame::SetMinimapScene(std::unique_ptr<CTactScene> scene)

@@ -142,6 +142,19 @@ public:
     }
     void PlaceItem(CTactUnit& user, std::unique_ptr<CItem> item, const SFieldId& field, int side,
                    float factor) override;
+    void ApplyItemAtPoint(CTactUnit* source, const CItem& item, CTactUnit& target, const Vector3& point,
+                          bool critical, int hits) override
+    {
+        ApplyBlastToUnit(source, item, target, point, critical ? 1 : 0, hits);
+    }
+    void ApplyPointEffect(CTactUnit* source, const CItem& item, const Vector3& point) override
+    {
+        ExplodeAt(source, item, point);
+    }
+    void ApplyFieldEffect(CTactUnit* source, const CItem& item, const SFieldId& field) override
+    {
+        CreateGroundEffect(source, item, field);
+    }
 
 private:
     IHitResolution& Resolution();

@@ -7,7 +7,7 @@
 #include "game/units/unit/CTactUnit.h"
 #include "game/units/manager/CUnitMng.h"
 #include "game/units/sight/CVisibilityManager.h"
-#include "game/units/standins/CSlowProjectile.h"
+#include "game/units/combat/CSlowProjectile.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "olk/LogFacility.h"
 
@@ -484,7 +484,11 @@ CSlowProjectile* CProjectileMng::FindLaunched(int id) const
 
 CSlowProjectile* CProjectileMng::CreateSlowProjectile(const CItem* weapon, const CAtomicPlan& plan)
 {
-    auto projectile = std::make_unique<CSlowProjectile>(0, 3);
+    // Rockets fly straight; grenades, thrown or launched, fly an arc. Both explode where their
+    // flight meets the scene.
+    const bool rocket = weapon && weapon->IsRanged() && weapon->GetRanged().GetTypeKind() == 3;
+    auto projectile = std::make_unique<CSlowProjectile>(
+        rocket ? CSlowProjectile::FLIGHT_STRAIGHT : CSlowProjectile::FLIGHT_BALLISTIC, CSlowProjectile::TRIGGER_LIFETIME);
     SSlowProjData data;
     data.minRange = 300.0f;
     data.maxRange = 600.0f;
@@ -492,8 +496,9 @@ CSlowProjectile* CProjectileMng::CreateSlowProjectile(const CItem* weapon, const
     data.lifeTime = 0;
     const CItemWeapon* mode = weapon && weapon->HasModes() ? GetCurrentWeapon(*weapon) : nullptr;
     data.areaRadius = mode ? mode->GetRadiusPercent(false) : 0.0f;
-    projectile->Init(plan, data, weapon);
     projectile->SetManager(this);
+    projectile->SetUnits(GetUnits());
+    projectile->Create(plan, data, weapon);
     CSlowProjectile* raw = projectile.get();
     InsertByKey(preparedSlowProjectiles, std::move(projectile));
     return raw;
@@ -565,11 +570,11 @@ void CProjectileMng::Tick()
     }
 }
 
-void CProjectileMng::UpdateProjectileVisuals()
+void CProjectileMng::UpdateProjectileVisuals(float fraction)
 {
     for (TSlowProjKeyVal& e : caredSlowProjectiles)
         if (e.val)
-            e.val->UpdateVisual();
+            e.val->UpdateDraw(fraction);
 }
 
 void CProjectileMng::DrawProjectilesDebug() const
@@ -588,13 +593,13 @@ void CProjectileMng::FixUpAfterLoad()
     CUnitMng* units = GetUnits();
     for (TSlowProjKeyVal& e : caredSlowProjectiles) {
         e.val->SetManager(this);
-        e.val->ReattachAfterLoad(units);
+        e.val->ResolveUnits(units);
         e.val->CreateModel();
         e.val->CreateParticles();
     }
     for (TSlowProjKeyVal& e : preparedSlowProjectiles) {
         e.val->SetManager(this);
-        e.val->ReattachAfterLoad(units);
+        e.val->ResolveUnits(units);
     }
     for (CAttackReg& reg : attackRegs) {
         if (reg.fromSlowProjId != 0) {

@@ -116,7 +116,8 @@ public:
     void LaunchSlowProjectile(int id, const CItem* weapon);
     void DeletePreparedSlowProjectile(int id);
     void Tick();
-    void UpdateProjectileVisuals();
+    // Per frame, with the fraction of the tick gone (the drawn positions and models).
+    void UpdateProjectileVisuals(float fraction);
     void DrawProjectilesDebug() const;
     CSlowProjectile* FindPrepared(int id) const;
     CSlowProjectile* FindLaunched(int id) const;

@@ -1,6 +1,9 @@
 #include "game/units/manager/CUnitMngSeam.h"
 
 #include "game/map/platforms/CPlatformMng.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/units/combat/CProjectileMng.h"
+#include "game/units/combat/CScannerWaves.h"
 #include "game/units/manager/CUnitMng.h"
 
 void CUnitMngSeam::RunPlanSteps()
@@ -17,14 +20,27 @@ void CUnitMngSeam::UnitTick()
 
 void CUnitMngSeam::UpdateFrame(bool minimapShown)
 {
-    if (m_units)
-        m_units->FrameUpdate(minimapShown);
+    if (!m_units)
+        return;
+    m_units->FrameUpdate(minimapShown);
+    CScannerWaves::Instance().Update();
+    // The rounds in flight are drawn between their last two ticks.
+    if (CProjectileMng* projectiles = m_units->GetProjectileMng()) {
+        const CTactGame* game = m_units->GetGame();
+        projectiles->UpdateProjectileVisuals(game ? game->GetTickRatio() : 0.0f);
+    }
 }
 
 void CUnitMngSeam::ReleaseUnits()
 {
     if (m_units)
         m_units->UnplaceAllUnits();
+}
+
+void CUnitMngSeam::DrawProjectiles()
+{
+    if (CProjectileMng* projectiles = m_units ? m_units->GetProjectileMng() : nullptr)
+        projectiles->DrawProjectilesDebug();
 }
 
 void CUnitMngSeam::DrawUnits()

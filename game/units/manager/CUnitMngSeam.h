@@ -28,6 +28,8 @@ public:
 
     // --- the debug seam's units: the manager's render step (with the unit points when on) -------
     void DrawUnits() override;
+    // Rounds in flight without a model of their own, as small cylinders.
+    void DrawProjectiles() override;
 
     // --- units ---------------------------------------------------------------------------------
     int GetUnitCount() const override;

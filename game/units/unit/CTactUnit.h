@@ -69,6 +69,21 @@ public:
     {
         (void)user, (void)item, (void)field, (void)side, (void)factor;
     }
+    // What a round that landed at the point does: to a unit there (weighted by the effect's area
+    // kind and the distance), to the point itself, to the field under it. The source may be gone.
+    virtual void ApplyItemAtPoint(CTactUnit* source, const CItem& item, CTactUnit& target, const Vector3& point,
+                                  bool critical, int hits)
+    {
+        (void)source, (void)item, (void)target, (void)point, (void)critical, (void)hits;
+    }
+    virtual void ApplyPointEffect(CTactUnit* source, const CItem& item, const Vector3& point)
+    {
+        (void)source, (void)item, (void)point;
+    }
+    virtual void ApplyFieldEffect(CTactUnit* source, const CItem& item, const SFieldId& field)
+    {
+        (void)source, (void)item, (void)field;
+    }
 };
 
 // What the mission's statistics hear of the units, by unit id: a unit put out of action by another,
@@ -373,6 +388,7 @@ public:
     static float BlastKnockForce(float distance, float effectiveRadius);
     // What a blast does to the units it catches (the item effects); none: nothing. Not owned.
     static void SetItemEffects(IUnitItemEffects* effects);
+    static IUnitItemEffects* GetItemEffects();
     // Where the units report what the mission's statistics count (not owned; null: nowhere).
     static void SetStatistics(IUnitStatistics* statistics);
     static IUnitStatistics* GetStatistics();

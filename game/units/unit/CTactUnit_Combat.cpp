@@ -14,7 +14,8 @@
 #include "game/units/unit/CTactUnit.h"
 #include "game/units/manager/CUnitMng.h"
 #include "game/units/combat/HitChance.h"
-#include "game/units/standins/CSlowProjectile.h"
+#include "game/units/combat/CScannerWaves.h"
+#include "game/units/combat/CSlowProjectile.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 
 #include <algorithm>
@@ -370,6 +371,11 @@ void CTactUnit::SetStatistics(IUnitStatistics* statistics)
     g_statistics = statistics;
 }
 
+IUnitItemEffects* CTactUnit::GetItemEffects()
+{
+    return g_itemEffects;
+}
+
 IUnitStatistics* CTactUnit::GetStatistics()
 {
     return g_statistics;
@@ -542,8 +548,15 @@ void CTactUnit::ExecuteAttack(CItem* item, int hand, int event, int entryIndex, 
         // status-effect device casts its effect from this unit.
         const CItemWeapon* figures = GetCurrentWeapon(*item);
         const int device = figures ? figures->GetEffect(false) : 0;
-        if (device == DEVICE_SCANNER && m_unitMng)
+        if (device == DEVICE_SCANNER && m_unitMng) {
+            // The scan shows its bubble about the point scanned (the user without one).
+            Vector3 centre = GetWorldPosition();
+            Vector3 aimed;
+            if (GetAttackTargetPosition(*param, aimed) && aimed.x != CProjectileMng::INVALID_POS)
+                centre = aimed;
+            CScannerWaves::Instance().AddWave(centre, figures->GetImprovedPercentStat(false));
             m_unitMng->UpdateAllVisibility();
+        }
         else if (device == DEVICE_STATUS_EFFECT)
             if (const Influencer* effect = figures->GetInfluencer())
                 auraCaster.AddTimedEffect(*effect);

@@ -3,7 +3,7 @@
 // registrations find their parameters and projectiles again; damaged saves fall back with a report.
 
 #include "game/units/combat/CProjectileMng.h"
-#include "game/units/standins/CSlowProjectile.h"
+#include "game/units/combat/CSlowProjectile.h"
 #include "olk/LogFacility.h"
 #include "tests/game/units/SightTestSupport.h"
 #include "tests/support/MDSTextStreams.h"
@@ -177,17 +177,19 @@ TEST_F(CombatRecords, TheProjectileManagerReadsBackAndFindsItsLinks)
     EXPECT_EQ(flying->GetParam()->shooter, mng->GetUnit(0));
     EXPECT_EQ(Save(copy, "projMng"), text);
     // Both go on alike: the grenade arrives in the same tick.
+    const int32_t start = mng->GetGameTick();
     int ticks = 0, ticksCopy = 0;
-    while (!projectiles->GetLaunched().empty() && ticks < 100) {
+    while (!projectiles->GetLaunched().empty() && ticks < 300) {
+        mng->SetStandaloneTick(start + ++ticks);
         projectiles->Tick();
-        ++ticks;
     }
-    while (!copy.GetLaunched().empty() && ticksCopy < 100) {
+    while (!copy.GetLaunched().empty() && ticksCopy < 300) {
+        mng->SetStandaloneTick(start + ++ticksCopy);
         copy.Tick();
-        ++ticksCopy;
     }
     EXPECT_EQ(ticks, ticksCopy);
     EXPECT_GT(ticks, 0);
+    EXPECT_LT(ticks, 300) << "the grenade went";
 }
 
 TEST_F(CombatRecords, DamagedProjectileSavesAreRepairedWithAReport)
@@ -234,5 +236,39 @@ TEST_F(CombatRecords, DamagedProjectileSavesAreRepairedWithAReport)
             }
         EXPECT_TRUE(results.empty());
         copy.UpdateAttackInfos();
+    }
+}
+
+TEST_F(CombatRecords, ALoadedFlightThatCannotFlyIsDroppedWithAReport)
+{
+    Attacks();
+    const std::string text = Save(*projectiles, "projMng");
+    ASSERT_EQ(projectiles->GetLaunched().size(), 1u);
+    struct Case
+    {
+        const char* what;
+        const char* pattern;
+        const char* replacement;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"as saved", "flightType INT", "flightType INT", 1},
+        {"a flight kind of none", "flightType INT [0-9]+", "flightType INT 7", 0},
+        {"a trigger kind of none", "triggerType INT [0-9]+", "triggerType INT 1", 0},
+        {"a flight time that is no number", "flightTime FLT [^\\n]+", "flightTime FLT nan", 0},
+        {"an endless launch speed", "launchVelocity FLT [^\\n]+", "launchVelocity FLT inf", 0},
+    };
+    for (const Case& c : cases) {
+        CProjectileMng copy;
+        copy.SetUnits(mng.get());
+        olk::CAssertReturnScope reporting;
+        const std::string damaged = Damage(text, c.pattern, c.replacement);
+        ASSERT_EQ(Load(copy, damaged, "projMng"), 0) << c.what;
+        EXPECT_EQ(copy.GetLaunched().size(), c.kept) << c.what;
+        copy.FixUpAfterLoad();
+        for (int t = 1; t <= 5; ++t) {
+            mng->SetStandaloneTick(t);
+            copy.Tick();
+        }
     }
 }

@@ -4,7 +4,7 @@
 
 #include "game/units/combat/CProjectileMng.h"
 #include "game/units/combat/HitChance.h"
-#include "game/units/standins/CSlowProjectile.h"
+#include "game/units/combat/CSlowProjectile.h"
 #include "tests/game/units/SightTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -279,31 +279,38 @@ TEST_F(Projectiles, ABurstWidensTheCurveByItsRecoil)
 TEST_F(Projectiles, SlowProjectilesArePreparedLaunchedAdvancedAndDeleted)
 {
     CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    const Vector3 ground = FieldPos(F(2, 2));
     CAttackParam& nearP = Param(2, -1);
-    nearP.targetPoint = CProjectileMng::AimPointOnUnit(eve);
-    nearP.targetPoint.y += 10.0f;   // arrives in the first tick
+    nearP.targetPoint = Vector3(ground.x, ground.y + 50.0f, ground.z);   // the next field
     CAttackParam& farP = Param(2, -1);
-    farP.targetPoint = nearP.targetPoint;
-    farP.targetPoint.y += 500.0f;
+    farP.targetPoint = Vector3(ground.x, ground.y + 500.0f, ground.z);
     nearP.shooter = farP.shooter = &eve;
-    CAtomicPlan nearPlan(PA_USE, 0, 10, nearP.Clone(), SStance(), SStance(), SFieldId(), SFieldId(), 0, 0, false,
-                         true);
-    CAtomicPlan farPlan(PA_USE, 0, 10, farP.Clone(), SStance(), SStance(), SFieldId(), SFieldId(), 0, 0, false, true);
+    CAtomicPlan nearPlan(PA_USE, 0, 10, nearP.Clone(), SStance(), SStance(), F(2, 2), SFieldId(), 0, 0, false, true);
+    CAtomicPlan farPlan(PA_USE, 0, 10, farP.Clone(), SStance(), SStance(), F(2, 2), SFieldId(), 0, 0, false, true);
     CSlowProjectile* a = projectiles->CreateSlowProjectile(nullptr, nearPlan);
     CSlowProjectile* b = projectiles->CreateSlowProjectile(nullptr, farPlan);
-    ASSERT_GT(a->id, 100);
     EXPECT_EQ(b->id, a->id + 1);
+    EXPECT_EQ(b->flightType, CSlowProjectile::FLIGHT_BALLISTIC) << "without a rocket launcher it is thrown";
     EXPECT_EQ(projectiles->GetPrepared().size(), 2u);
     projectiles->LaunchSlowProjectile(a->id, nullptr);
     projectiles->LaunchSlowProjectile(b->id, nullptr);
     projectiles->LaunchSlowProjectile(0, nullptr);   // no such id: nothing
     ASSERT_EQ(projectiles->GetLaunched().size(), 2u);
     EXPECT_TRUE(projectiles->GetPrepared().empty());
-    const Vector3 before = b->GetPosition();
-    projectiles->Tick();
+    ASSERT_GT(b->flightTime, a->flightTime);
+    // Each goes within a few ticks of the end of its flight (the way is probed every fifth tick),
+    // the nearer one first.
+    const int nearTicks = int(std::ceil(a->flightTime * 30.0f));
+    int tick = 0;
+    while (projectiles->GetLaunched().size() == 2 && tick < 100) {
+        mng->SetStandaloneTick(++tick);
+        projectiles->Tick();
+    }
+    EXPECT_GE(tick, nearTicks);
+    EXPECT_LE(tick, nearTicks + 4);
     ASSERT_EQ(projectiles->GetLaunched().size(), 1u) << "the exploded one goes in its tick";
     EXPECT_EQ(projectiles->GetLaunched()[0].val.get(), b);
-    EXPECT_NEAR(b->GetPosition().Distance(before), CSlowProjectile::SPEED, 1e-3f) << "the next still advanced";
+    EXPECT_GT(b->GetPosition().Distance(b->fromPos), 1.0f) << "the next still advanced";
     // A prepared projectile that its plan drops is deleted.
     CSlowProjectile* c = projectiles->CreateSlowProjectile(nullptr, farPlan);
     projectiles->DeletePreparedSlowProjectile(c->id);
@@ -332,8 +339,10 @@ TEST_F(Projectiles, ALaunchedRegisteredProjectileCarriesItsRegistrationUntilItGo
     EXPECT_TRUE(grenade->registered);
     projectiles->UnregisterAttack(p.id);   // the plan's parameter no longer names it
     EXPECT_EQ(projectiles->GetRegistrations().size(), 1u);
-    for (int i = 0; i < 40 && !projectiles->GetLaunched().empty(); ++i)
+    for (int i = 0; i < 100 && !projectiles->GetLaunched().empty(); ++i) {
+        mng->SetStandaloneTick(i + 1);
         projectiles->Tick();
+    }
     EXPECT_TRUE(projectiles->GetLaunched().empty());
     EXPECT_TRUE(projectiles->GetRegistrations().empty()) << "the projectile withdrew it";
     EXPECT_EQ(Info(tom, eve.id), nullptr);

@@ -5,7 +5,7 @@
 #include "game/strat/people/CCharacter.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/units/combat/CProjectileMng.h"
-#include "game/units/standins/CSlowProjectile.h"
+#include "game/units/combat/CSlowProjectile.h"
 #include "tests/game/units/SightTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "game/strat/people/CCharacter.h"
 #include "game/units/combat/CProjectileMng.h"
-#include "game/units/standins/CSlowProjectile.h"
+#include "game/units/combat/CSlowProjectile.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 #include "tests/game/units/SightTestSupport.h"
 
@@ -417,8 +417,10 @@ TEST_F(UnitCombat, AReservedProjectileIsLaunchedThroughItsRegistration)
         EXPECT_EQ(grenade->registered, registered);
         eve.ReleaseAttackRegistration(p.id);   // the plan's parameter no longer holds one
         EXPECT_EQ(projectiles->GetRegistrations().size(), registered ? 1u : 0u);
-        for (int i = 0; i < 40 && !projectiles->GetLaunched().empty(); ++i)
+        for (int i = 0; i < 300 && !projectiles->GetLaunched().empty(); ++i) {
+            mng->SetStandaloneTick(mng->GetGameTick() + 1);
             projectiles->Tick();
+        }
         EXPECT_TRUE(projectiles->GetRegistrations().empty());
     }
 }
