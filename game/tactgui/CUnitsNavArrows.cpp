@@ -1,14 +1,17 @@
 #include "game/tactgui/CUnitsNavArrows.h"
 
+#include "game/strat/missions/CMission.h"
 #include "game/tact/scene/CCameraMng.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
 #include "game/tact/core/CTactUnitSeam.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "libvorrel/core/math/PlanarGeometry.h"
 #include "libvorrel/core/math/Vector4.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -17,6 +20,11 @@ CUnitsNavArrows::CUnitsNavArrows(CGUIWnd* parent) : CGUIControl(parent)
     SetName("UnitsNavArrows");
     // Only the arrows show; the layer itself draws nothing over the scene.
     SetDummyStyle(DS_EMPTY);
+}
+
+CUnitsNavArrows::~CUnitsNavArrows()
+{
+    Clear();
 }
 
 const char* CUnitsNavArrows::GetClassName() const
@@ -41,128 +49,223 @@ void CUnitsNavArrows::SetTemplates(CGUIWnd* own, CGUIWnd* enemy, CGUIWnd* target
     m_templates[2] = target;
 }
 
+void CUnitsNavArrows::Remove(Entry& entry)
+{
+    if (!entry.arrow)
+        return;
+    RemoveChild(entry.arrow);
+    delete entry.arrow;
+    entry.arrow = nullptr;
+}
+
 void CUnitsNavArrows::Clear()
 {
-    for (Arrow& arrow : m_arrows)
-        if (arrow.control) {
-            RemoveChild(arrow.control);
-            delete arrow.control;
-        }
+    for (Entry& entry : m_arrows)
+        Remove(entry);
     m_arrows.clear();
 }
 
 CGUIWnd* CUnitsNavArrows::GetArrow(int index) const
 {
-    return index >= 0 && index < int(m_arrows.size()) ? m_arrows[size_t(index)].control : nullptr;
+    return index >= 0 && index < int(m_arrows.size()) ? m_arrows[size_t(index)].arrow : nullptr;
 }
 
-int CUnitsNavArrows::GetArrowUnit(int index) const
+bool CUnitsNavArrows::IsPlayerArrow(int index) const
 {
-    return index >= 0 && index < int(m_arrows.size()) ? m_arrows[size_t(index)].unit : -1;
+    return GetArrow(index) && m_arrows[size_t(index)].player;
 }
 
-bool CUnitsNavArrows::EdgePoint(float w, float h, float dx, float dy, float& x, float& y)
+bool CUnitsNavArrows::IsNeutralArrow(int index) const
 {
-    if (!(w > 0.0f) || !(h > 0.0f) || !std::isfinite(dx) || !std::isfinite(dy) || (dx == 0.0f && dy == 0.0f))
-        return false;
-    const float hw = w * 0.5f, hh = h * 0.5f;
-    // The smaller of the factors that bring the offset to a vertical and to a horizontal edge.
-    const float tx = dx != 0.0f ? hw / std::fabs(dx) : INFINITY;
-    const float ty = dy != 0.0f ? hh / std::fabs(dy) : INFINITY;
-    const float t = std::min(tx, ty);
-    if (!std::isfinite(t))
-        return false;
-    x = hw + dx * t;
-    y = hh + dy * t;
-    return true;
+    return GetArrow(index) && m_arrows[size_t(index)].neutral;
 }
 
-CGUIWnd* CUnitsNavArrows::ArrowFor(size_t index, int kind)
+int CUnitsNavArrows::UnitOfArrow(const CGUIHierarchyObject* arrow) const
 {
-    if (index < m_arrows.size() && m_arrows[index].kind == kind)
-        return m_arrows[index].control;
-    CGUIControl* pattern = AsControl(m_templates[kind]);
+    for (size_t index = 0; arrow && index < m_arrows.size(); ++index)
+        if (m_arrows[index].arrow == arrow)
+            return int(index);
+    return -1;
+}
+
+void CUnitsNavArrows::SetArrowColour(CGUIWnd* arrow, const float rgb[3]) const
+{
+    CGUIWnd* label = arrow ? AsWnd(arrow->FindChild("LabelColor")) : nullptr;
+    if (!label)
+        return;
+    // A skinned spot takes the colour as its model's; a drawn one as its face.
+    label->SetModelColor(rgb, false, true);
+    auto byte = [](float c) { return uint8_t(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
+    label->SetColor(CI_BTNFACE, byte(rgb[0]), byte(rgb[1]), byte(rgb[2]));
+    label->SetColorGiven(CI_BTNFACE, true);
+}
+
+CGUIWnd* CUnitsNavArrows::Make(int unit, bool player)
+{
+    CGUIControl* pattern = AsControl(m_templates[player ? 0 : 1]);
     if (!pattern)
         return nullptr;
     CGUIControl* copy = pattern->Clone();
-    copy->SetName("Arrow");
+    copy->SetName(player ? "ButtonArrowPlayer" : "ButtonArrowEnemy");
+    copy->SetUserData(reinterpret_cast<void*>(intptr_t(unit)));
+    copy->ChangeModalCount(true);
     AddChild(copy, true);
-    if (index < m_arrows.size()) {
-        RemoveChild(m_arrows[index].control);
-        delete m_arrows[index].control;
-        m_arrows[index] = {copy, -1, kind};
-    } else {
-        m_arrows.push_back({copy, -1, kind});
-    }
     return copy;
+}
+
+bool CUnitsNavArrows::PlaceOnBorder(float W, float H, float w, float h, float x, float y, int& ax, int& ay)
+{
+    if (!(W > 0.0f) || !(H > 0.0f) || !std::isfinite(x) || !std::isfinite(y))
+        return false;
+    const float cx = W * 0.5f, cy = H * 0.5f;
+    if (x == cx && y == cy)
+        return false;
+    const float angle = HeadingAngle(x - cx, cy - y);
+    const float dx = std::sin(angle), dy = -std::cos(angle);
+    // The edges top, right, bottom and left, each from its start point along its direction.
+    const float edges[4][4] = {{0, 0, W, 0}, {W, 0, 0, H}, {W, H, -W, 0}, {0, H, 0, -H}};
+    for (int edge = 0; edge < 4; ++edge) {
+        const float px = edges[edge][0], py = edges[edge][1], ex = edges[edge][2], ey = edges[edge][3];
+        // centre + t (dx, dy) = p + s (ex, ey)
+        const float det = ex * dy - dx * ey;
+        if (det == 0.0f)
+            continue;
+        const float qx = px - cx, qy = py - cy;
+        const float t = (ex * qy - ey * qx) / det;
+        const float s = (dx * qy - dy * qx) / det;
+        if (!(t >= 0.0f) || !(s >= 0.0f) || !(s <= 1.0f))
+            continue;
+        const float hx = cx + t * dx, hy = cy + t * dy;
+        float fx = 0, fy = 0;
+        switch (edge) {
+        case 0: fx = hx - w * 0.5f, fy = hy; break;
+        case 1: fx = hx - w, fy = hy - h * 0.5f; break;
+        case 2: fx = hx - w * 0.5f, fy = hy - h; break;
+        default: fx = hx, fy = hy - h * 0.5f; break;
+        }
+        int px2 = int(fx), py2 = int(fy);
+        // Each lower bound first: an arrow larger than the control stands at its right or bottom.
+        px2 = std::max(px2, 0);
+        px2 = std::min(px2, int(W - w));
+        py2 = std::max(py2, 0);
+        py2 = std::min(py2, int(H - h));
+        ax = px2;
+        ay = py2;
+        return true;
+    }
+    return false;
+}
+
+float CUnitsNavArrows::Rotation(float x, float y, int ax, int ay)
+{
+    return HeadingAngle(x - float(ax), float(ay) - y) * DEGREES_PER_RADIAN;
 }
 
 void CUnitsNavArrows::Update()
 {
     CTactUnitSeam* units = m_game ? m_game->GetUnitSeam() : nullptr;
+    const int count = units ? units->GetUnitCount() : 0;
+    if (int(m_arrows.size()) > count)
+        Clear();
+    m_arrows.resize(size_t(std::max(count, 0)));
     CTactScene* scene = m_game ? m_game->FindActiveScene() : nullptr;
     UScene* view = scene ? scene->GetScene() : nullptr;
     SceneCamera* camera = view ? view->GetCurrentCamera() : nullptr;
-    size_t used = 0;
-    const float w = float(GetWidth()), h = float(GetHeight());
-    if (units && camera && w > 0.0f && h > 0.0f) {
-        const int* viewport = camera->GetViewport();
-        const float vw = float(viewport[2]), vh = float(viewport[3]);
-        for (int index = 0; index < units->GetUnitCount(); ++index) {
-            if (!units->IsPlaced(index) || units->IsDead(index))
-                continue;
-            const bool own = units->IsPlayerControlled(index);
-            if (!own && !units->IsSeenByPlayer(index))
-                continue;
-            Vector3 point;
-            if (!units->GetFootPosition(index, point) && !units->GetUnitPosition(index, point))
-                continue;
+    const auto* mission = m_game ? dynamic_cast<const CMission*>(m_game->GetMission()) : nullptr;
+    const bool neutralsShown = !mission || mission->missionOrigin != NO_NEUTRAL_ARROWS_MISSION;
+    const float W = float(GetWidth()), H = float(GetHeight());
+    for (int index = 0; index < count; ++index) {
+        Entry& entry = m_arrows[size_t(index)];
+        const bool inPlay = units->IsPlaced(index), alive = !units->IsDead(index);
+        const bool player = units->IsPlayerControlled(index);
+        if (entry.arrow && (!inPlay || !alive || player != entry.player))
+            Remove(entry);
+        if (!entry.arrow && inPlay && alive) {
+            if (player) {
+                entry.arrow = Make(index, true);
+                entry.player = true;
+                entry.neutral = false;
+            } else if (units->IsHostileToPlayer(index)) {
+                entry.arrow = Make(index, false);
+                entry.player = entry.neutral = false;
+            } else if (neutralsShown) {
+                entry.arrow = Make(index, true);
+                entry.player = false;
+                entry.neutral = true;
+                const float white[3] = {1.0f, 1.0f, 1.0f};
+                SetArrowColour(entry.arrow, white);
+            }
+            float colour[3];
+            if (entry.arrow && entry.player && units->GetUnitColour(index, colour))
+                SetArrowColour(entry.arrow, colour);
+        }
+        CGUIWnd* arrow = entry.arrow;
+        if (!arrow)
+            continue;
+        if (!units->IsSeenByPlayer(index) && !entry.neutral) {
+            if (!arrow->IsHidden())
+                arrow->Hide();
+            continue;
+        }
+        Vector3 point;
+        int ax = 0, ay = 0;
+        bool placed = camera && units->GetUnitPosition(index, point);
+        float x = 0, y = 0;
+        if (placed) {
             Vector4 v(point.x, point.y, point.z, 1.0f);
             camera->GetModelview().Transform(v);
             camera->GetProjection().Transform(v);
-            if (!(v.w != 0.0f))
-                continue;
-            // Behind the camera the projection mirrors the unit: its offset is turned back to its side.
-            float nx = v.x / std::fabs(v.w), ny = v.y / std::fabs(v.w);
-            if (v.w < 0.0f)
-                nx = -nx, ny = -ny;
-            // The unit's point in this control (top-down), and its offset from the control's centre.
-            const float x = float(viewport[0]) + vw * 0.5f * (nx + 1.0f) - float(GetAbsPosX());
-            const float y = float(viewport[1]) + vh - vh * 0.5f * (ny + 1.0f) - float(GetAbsPosY());
-            if (v.w > 0.0f && x >= 0.0f && x <= w && y >= 0.0f && y <= h)
-                continue;   // in view: no arrow
-            const float dx = x - w * 0.5f, dy = y - h * 0.5f;
-            float ex = 0, ey = 0;
-            if (!EdgePoint(w, h, dx, dy, ex, ey))
-                continue;
-            CGUIWnd* arrow = ArrowFor(used, own ? 0 : 1);
-            if (!arrow)
-                continue;
-            m_arrows[used].unit = index;
-            arrow->SetPos(int(std::lround(ex)) - arrow->GetWidth() / 2, int(std::lround(ey)) - arrow->GetHeight() / 2);
-            arrow->SetRotation(std::atan2(dx, -dy) * DEGREES_PER_RADIAN);
-            if (arrow->IsHidden())
-                arrow->Show();
-            ++used;
+            const int* viewport = camera->GetViewport();
+            // Behind the camera the projection mirrors the unit: its offset from the centre is
+            // turned back so that the arrow points to the unit's side.
+            placed = v.w != 0.0f;
+            if (placed) {
+                float nx = v.x / v.w, ny = v.y / v.w;
+                if (v.w < 0.0f)
+                    nx = -nx, ny = -ny;
+                const float sx = float(viewport[0]) + float(viewport[2]) * 0.5f * (nx + 1.0f);
+                const float sy = float(viewport[1]) + float(viewport[3]) * 0.5f * (ny + 1.0f);
+                // The projection counts y from the bottom of the GL window the viewport lies in.
+                const float height = float(viewport[1] + viewport[3]);
+                x = sx - float(GetAbsPosX());
+                y = (height - sy) - float(GetAbsPosY());
+                placed = PlaceOnBorder(W, H, float(arrow->GetWidth()), float(arrow->GetHeight()), x, y, ax, ay);
+            }
         }
+        // No crossing (no camera, the unit at the centre, a broken projection): never an unset place.
+        if (!placed) {
+            if (!arrow->IsHidden())
+                arrow->Hide();
+            continue;
+        }
+        float colour[3];
+        if (entry.player && units->GetUnitColour(index, colour))
+            SetArrowColour(arrow, colour);
+        arrow->SetPos(ax, ay);
+        arrow->SetRotation(Rotation(x, y, ax, ay));
+        if (arrow->IsHidden())
+            arrow->Show();
     }
-    for (size_t k = used; k < m_arrows.size(); ++k)
-        if (m_arrows[k].control && !m_arrows[k].control->IsHidden())
-            m_arrows[k].control->Hide();
+}
+
+void CUnitsNavArrows::FocusOn(int unit)
+{
+    CTactUnitSeam* units = m_game ? m_game->GetUnitSeam() : nullptr;
+    CCameraMng* cameras = m_game ? m_game->GetCameraMng() : nullptr;
+    Vector3 position;
+    if (cameras && units && unit >= 0 && unit < units->GetUnitCount() && units->GetUnitPosition(unit, position))
+        cameras->FocusOnUnit(&position);
 }
 
 bool CUnitsNavArrows::HandleEvent(const char* senderName, int type, CGUIHierarchyObject* sender)
 {
-    if (type == 5)
-        for (const Arrow& arrow : m_arrows)
-            if (arrow.control == sender) {
-                CCameraMng* cameras = m_game ? m_game->GetCameraMng() : nullptr;
-                CTactUnitSeam* units = m_game ? m_game->GetUnitSeam() : nullptr;
-                Vector3 position;
-                if (cameras && units && arrow.unit >= 0 && arrow.unit < units->GetUnitCount() &&
-                    units->GetUnitPosition(arrow.unit, position))
-                    cameras->FocusOnUnit(&position);
-                return true;
-            }
+    if (type == 5 && senderName &&
+        (std::strcmp(senderName, "ButtonArrowPlayer") == 0 || std::strcmp(senderName, "ButtonArrowEnemy") == 0)) {
+        const int unit = UnitOfArrow(sender);
+        if (unit >= 0) {
+            FocusOn(unit);
+            return true;
+        }
+    }
     return CGUIControl::HandleEvent(senderName, type, sender);
 }

@@ -933,6 +933,9 @@ Node Icons()
                               : std::string(arrow) == "ButtonArrowTarget" ? Look{{230, 180, 40}, {110, 80, 10}, {255, 230, 140}}
                                                                           : BUTTON;
         AddLook(button, look);
+        // The player's arrows carry their unit's colour in a spot at their tail.
+        if (std::string(arrow) == "ButtonArrow")
+            button.children.push_back(Picture("LabelColor", 8, 14, 8, 8));
         icons.children.push_back(std::move(button));
     }
     return icons;

@@ -457,6 +457,7 @@ void CTactGame::CreateMissionManagers(std::unique_ptr<PlatformCreator> platforms
         m_ownSeam->SetUnits(unitMng);
         m_ownSeam->SetPlatforms(platformMng);
         m_ownSeam->SetDoors(dynamic_cast<CDoorMng*>(m_managers[TMS_DOOR]));
+        m_ownSeam->SetNodes(dynamic_cast<CNodesInfoMng*>(m_managers[TMS_NODES_INFO]));
     }
     SetUpMissionItems();
 }

@@ -33,6 +33,10 @@ public:
     virtual int GetHealthState(int index) const { (void)index; return 0; }
     // Whether the player sees the unit (visibility mode 8).
     virtual bool IsSeenByPlayer(int index) const { (void)index; return true; }
+    // Whether the player's side is hostile to the unit's side (relation 2).
+    virtual bool IsHostileToPlayer(int index) const { (void)index; return false; }
+    // The unit's marker colour (red, green, blue in 0 ... 1); false when it has none.
+    virtual bool GetUnitColour(int index, float rgb[3]) const { (void)index, (void)rgb; return false; }
     // The unit model's position; the head and foot points of its animation subject (false: none).
     virtual bool GetUnitPosition(int index, Vector3& out) const { (void)index, (void)out; return false; }
     virtual bool GetHeadPosition(int index, Vector3& out) const { (void)index, (void)out; return false; }

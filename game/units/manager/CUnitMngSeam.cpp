@@ -1,9 +1,12 @@
 #include "game/units/manager/CUnitMngSeam.h"
 
+#include "game/unitanim/subjects/CAnimSubject.h"
+#include "game/map/paths/CNodesInfoMng.h"
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/units/combat/CProjectileMng.h"
 #include "game/units/combat/CScannerWaves.h"
+#include "game/strat/people/CStratUnit.h"
 #include "game/units/manager/CUnitMng.h"
 
 void CUnitMngSeam::RunPlanSteps()
@@ -91,6 +94,56 @@ int CUnitMngSeam::GetHealthState(int index) const
 {
     const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
     return u ? u->GetHealthState() : 0;
+}
+
+bool CUnitMngSeam::IsSeenByPlayer(int index) const
+{
+    const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
+    return u && u->visibility.IsSeenByPlayer(CVisibilityManager::ANY_MODE);
+}
+
+bool CUnitMngSeam::IsHostileToPlayer(int index) const
+{
+    const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
+    return u && m_units->GetRelation(0, u->GetSide()) == 2;
+}
+
+bool CUnitMngSeam::GetUnitColour(int index, float rgb[3]) const
+{
+    const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
+    if (!u)
+        return false;
+    for (int k = 0; k < 3; ++k)
+        rgb[k] = u->color[k];
+    return true;
+}
+
+namespace {
+
+const CUnitAnimSubject* SubjectOf(const CTactUnit* unit)
+{
+    const CStratUnit* soldier = unit && unit->IsPlaced() ? unit->GetStratUnit() : nullptr;
+    return soldier ? dynamic_cast<const CUnitAnimSubject*>(soldier->animSubject.get()) : nullptr;
+}
+
+}   // namespace
+
+bool CUnitMngSeam::GetHeadPosition(int index, Vector3& out) const
+{
+    const CUnitAnimSubject* subject = SubjectOf(m_units ? m_units->GetUnit(index) : nullptr);
+    if (!subject)
+        return false;
+    subject->GetHeadPosition(out);
+    return true;
+}
+
+bool CUnitMngSeam::GetFootPosition(int index, Vector3& out) const
+{
+    const CUnitAnimSubject* subject = SubjectOf(m_units ? m_units->GetUnit(index) : nullptr);
+    if (!subject)
+        return false;
+    subject->GetFootPosition(out);
+    return true;
 }
 
 bool CUnitMngSeam::RayHitsBounds(int index, const Vector3& start, const Vector3& direction) const
@@ -287,4 +340,26 @@ bool CUnitMngSeam::GetFootprintWorldPoint(const SFieldId& field, Vector3& out) c
         return false;
     out = map->GetFootprintWorldPoint(field, 0);
     return true;
+}
+
+int CUnitMngSeam::GetLevelCount() const
+{
+    return m_nodes ? m_nodes->GetLevelsCount() : 0;
+}
+
+int CUnitMngSeam::GetLevel() const
+{
+    return m_nodes ? m_nodes->GetActualMainLevel() : 0;
+}
+
+void CUnitMngSeam::SetLevel(int level)
+{
+    if (m_nodes)
+        m_nodes->SetActualMainLevel(level);
+}
+
+void CUnitMngSeam::RaiseLevelTo(int index)
+{
+    if (m_nodes && m_units && m_units->GetUnit(index))
+        m_nodes->UpdateForUnit(GetUnitId(index), true);
 }

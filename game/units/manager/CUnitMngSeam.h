@@ -11,6 +11,7 @@
 #include "game/tact/core/CTactDebugSeam.h"
 #include "game/tact/core/CTactUnitSeam.h"
 
+class CNodesInfoMng;
 class CUnitMng;
 
 class CUnitMngSeam : public CPlatformMngSeam, public CTactUnitSeam, public CTactDebugSeam
@@ -18,6 +19,8 @@ class CUnitMngSeam : public CPlatformMngSeam, public CTactUnitSeam, public CTact
 public:
     void SetUnits(CUnitMng* units) { m_units = units; }
     CUnitMng* GetUnits() const { return m_units; }
+    // The building levels come from the node-information manager (none: one level). Not owned.
+    void SetNodes(CNodesInfoMng* nodes) { m_nodes = nodes; }
 
     // --- the manager seam's unit share -----------------------------------------------------------
     // Pending orders are cleared before the step's checks; the units tick once per game tick.
@@ -41,6 +44,12 @@ public:
     bool IsDead(int index) const override;
     int GetHealthState(int index) const override;
     bool GetUnitPosition(int index, Vector3& out) const override;
+    bool IsSeenByPlayer(int index) const override;
+    bool IsHostileToPlayer(int index) const override;
+    bool GetUnitColour(int index, float rgb[3]) const override;
+    // The head and foot points of the unit's animation subject; false while it has none.
+    bool GetHeadPosition(int index, Vector3& out) const override;
+    bool GetFootPosition(int index, Vector3& out) const override;
     // The pick ray against the unit's body: the standing cylinders of its shape for both tests,
     // the fine one giving the distance from the ray's start.
     bool RayHitsBounds(int index, const Vector3& start, const Vector3& direction) const override;
@@ -79,7 +88,12 @@ public:
     bool IsPassable(const SFieldId& field, int footprint, int mask) const override;
     int GetLadderSide(const SFieldId& field) const override;
     bool GetFootprintWorldPoint(const SFieldId& field, Vector3& out) const override;
+    int GetLevelCount() const override;
+    int GetLevel() const override;
+    void SetLevel(int level) override;
+    void RaiseLevelTo(int index) override;
 
 private:
     CUnitMng* m_units = nullptr;
+    CNodesInfoMng* m_nodes = nullptr;
 };

@@ -21,6 +21,9 @@ public:
         bool placed = true;
         bool dead = false;
         bool hostile = false;     // hostile to the player's side
+        bool neutral = false;     // neither the player's nor hostile
+        bool seen = true;         // seen by the player's squad
+        float colour[3] = {0.25f, 0.5f, 0.75f};
         float radius = 30.0f;     // the ray test: a sphere about position + (0, 0, 90)
     };
 
@@ -120,7 +123,17 @@ public:
     {
         return units[size_t(i)].hostile != units[size_t(other)].hostile;
     }
-    bool IsPlayerControlled(int i) const override { return !units[size_t(i)].hostile; }
+    bool IsPlayerControlled(int i) const override { return !units[size_t(i)].hostile && !units[size_t(i)].neutral; }
+    bool IsHostileToPlayer(int i) const override { return Valid(i) && units[size_t(i)].hostile; }
+    bool IsSeenByPlayer(int i) const override { return Valid(i) && units[size_t(i)].seen; }
+    bool GetUnitColour(int i, float rgb[3]) const override
+    {
+        if (!Valid(i))
+            return false;
+        for (int k = 0; k < 3; ++k)
+            rgb[k] = units[size_t(i)].colour[k];
+        return true;
+    }
     bool HandItemUsableOnUnits(int) const override { return usableOnUnits; }
     bool IsPassable(const SFieldId& f, int, int) const override { return f.pId == 0 && f.x >= 0 && !blocked; }
     bool GetFootprintWorldPoint(const SFieldId& f, Vector3& out) const override

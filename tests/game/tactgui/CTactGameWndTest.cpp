@@ -4,6 +4,7 @@
 // end.
 
 #include "game/shell/app/CKeyBindings.h"
+#include "game/strat/missions/CMission.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
 #include "game/tactgui/CRadialInfo.h"
@@ -14,6 +15,7 @@
 #include "libvorrel/gui/controls/CGUIRadioButton.h"
 #include "libvorrel/gui/lists/CGUISelectBox.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
+#include "libvorrel/scene/rendering/SceneCamera.h"
 #include "platform/PlatKeys.h"
 #include "tests/game/tact/TactUnitStandIn.h"
 #include "tests/libvorrel/gui/ControlTestWindow.h"
@@ -373,6 +375,97 @@ TEST_F(TactWindow, LevelButtonsShowTheMapsLevels)
     }
 }
 
+// The arrows over a scene seen from straight above: one per unit in play, the player's in their
+// colour, a neutral's white, an unseen enemy's hidden until seen, a click moves the camera.
+TEST_F(TactWindow, ArrowsFollowTheUnitsThePlayerShouldFind)
+{
+    auto scene = std::make_unique<CTactScene>();
+    scene->Init(&game, false);
+    auto* camera = new SceneCamera;
+    camera->SetViewport(0, 0, window->GetWidth(), window->GetHeight());
+    camera->LookAt(Vector3(0, 0, 2000), Vector3(0, 0, 0), Vector3(0, 1, 0));
+    scene->AddActiveCamera(camera);
+    game.SetMainScene(std::move(scene));
+    tacttest::UnitStandIn::Unit soldier;
+    soldier.slot = 0;
+    soldier.position = Vector3(0, 100000, 0);   // far beyond the top of the view
+    units.Add(soldier);
+    tacttest::UnitStandIn::Unit enemy;
+    enemy.id = 1;
+    enemy.hostile = true;
+    enemy.seen = false;
+    enemy.position = Vector3(100000, 0, 0);     // far right
+    units.Add(enemy);
+    tacttest::UnitStandIn::Unit neutral;
+    neutral.id = 2;
+    neutral.neutral = true;
+    neutral.seen = false;
+    neutral.position = Vector3(-100000, 0, 0);  // far left
+    units.Add(neutral);
+    CUnitsNavArrows* arrows = window->GetNavArrows();
+    ASSERT_NE(arrows, nullptr);
+    arrows->Update();
+    ASSERT_EQ(arrows->GetArrowCount(), 3);
+    CGUIWnd* own = arrows->GetArrow(0);
+    CGUIWnd* hostile = arrows->GetArrow(1);
+    CGUIWnd* other = arrows->GetArrow(2);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(hostile, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_STREQ(own->GetNameText(), "ButtonArrowPlayer");
+    EXPECT_STREQ(hostile->GetNameText(), "ButtonArrowEnemy");
+    EXPECT_STREQ(other->GetNameText(), "ButtonArrowPlayer");
+    EXPECT_TRUE(arrows->IsPlayerArrow(0));
+    EXPECT_TRUE(arrows->IsNeutralArrow(2));
+    // The soldier's arrow: centred on the top edge, pointing up, in the soldier's colour.
+    EXPECT_FALSE(own->IsHidden());
+    EXPECT_NEAR(own->GetPosX(), (arrows->GetWidth() - own->GetWidth()) / 2, 1);
+    EXPECT_EQ(own->GetPosY(), 0);
+    auto colour = [](CGUIWnd* arrow) {
+        CGUIWnd* spot = CGUIWnd::AsWnd(arrow->FindChild("LabelColor"));
+        if (!spot)
+            return std::vector<int>{};
+        const CGUIDrawable::InterfaceColor& face = spot->GetInterfaceColor(CGUIDrawable::CI_BTNFACE);
+        return std::vector<int>{face.r, face.g, face.b};
+    };
+    EXPECT_EQ(colour(own), (std::vector<int>{64, 128, 191}));
+    // The neutral's: shown although unseen, white, on the left edge.
+    EXPECT_FALSE(other->IsHidden());
+    EXPECT_EQ(other->GetPosX(), 0);
+    EXPECT_EQ(colour(other), (std::vector<int>{255, 255, 255}));
+    // The unseen enemy's: hidden until the squad sees him, then on the right edge.
+    EXPECT_TRUE(hostile->IsHidden());
+    units.units[1].seen = true;
+    arrows->Update();
+    EXPECT_FALSE(hostile->IsHidden());
+    EXPECT_EQ(hostile->GetPosX(), arrows->GetWidth() - hostile->GetWidth());
+    // A soldier who dies loses his arrow; a shrinking unit list rebuilds the rest.
+    units.units[0].dead = true;
+    arrows->Update();
+    EXPECT_EQ(arrows->GetArrow(0), nullptr);
+    units.units.pop_back();
+    arrows->Update();
+    EXPECT_EQ(arrows->GetArrowCount(), 2);
+    EXPECT_NE(arrows->GetArrow(1), nullptr);
+}
+
+// In a mission of type 26 neutral units get no arrow.
+TEST_F(TactWindow, NeutralsHaveNoArrowsInAType26Mission)
+{
+    CMission mission;
+    mission.missionOrigin = CUnitsNavArrows::NO_NEUTRAL_ARROWS_MISSION;
+    game.SetMission(&mission);
+    tacttest::UnitStandIn::Unit neutral;
+    neutral.neutral = true;
+    units.Add(neutral);
+    window->GetNavArrows()->Update();
+    EXPECT_EQ(window->GetNavArrows()->GetArrow(0), nullptr);
+    mission.missionOrigin = 3;
+    window->GetNavArrows()->Update();
+    EXPECT_NE(window->GetNavArrows()->GetArrow(0), nullptr);
+    game.SetMission(nullptr);
+}
+
 }   // namespace
 
 namespace {
@@ -440,32 +533,47 @@ TEST(TactWindowFigures, RadialInfosScaleWithTheCameraDistance)
     }
 }
 
-// Where an arrow stands on the border of a 400 x 300 view for a unit in a direction from its centre.
-TEST(TactWindowFigures, ArrowsStandWhereTheUnitsDirectionLeavesTheView)
+// Where an arrow of 20 x 10 stands on the border of a 400 x 300 control for a unit point, and how
+// it turns: against the first edge crossed from the centre, clamped into the control.
+TEST(TactWindowFigures, ArrowsStandWhereTheUnitsDirectionLeavesTheControl)
 {
     struct Case
     {
-        float w, h, dx, dy;
-        bool crosses;
+        const char* what;
         float x, y;
+        bool placed;
+        int ax, ay;
+        float rotation;   // degrees
     };
     const Case cases[] = {
-        {400, 300, 0, -1000, true, 200, 0},      // straight above: the top edge's centre
-        {400, 300, 1000, 0, true, 400, 150},     // to the right
-        {400, 300, -400, 300, true, 0, 300},     // down left into the corner
-        {400, 300, 0, 0, false, 0, 0},           // no direction
-        {0, 300, 10, 10, false, 0, 0},           // an empty view
-        {400, 300, std::nanf(""), 5, false, 0, 0},
+        {"straight above", 200, -1000, true, 190, 0, 0.0f},
+        {"straight right", 2000, 150, true, 380, 145, 90.0f},
+        {"straight below", 200, 5000, true, 190, 290, 180.0f},
+        {"straight left", -900, 150, true, 0, 145, 270.0f},
+        {"up and left at 45 degrees: the top edge at x 50", -400, -450, true, 40, 0, 315.0f},
+        {"at the centre", 200, 150, false, 0, 0, 0.0f},
+        {"not a number", std::nanf(""), 5, false, 0, 0, 0.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
-        float x = -1, y = -1;
-        EXPECT_EQ(CUnitsNavArrows::EdgePoint(c.w, c.h, c.dx, c.dy, x, y), c.crosses);
-        if (c.crosses) {
-            EXPECT_FLOAT_EQ(x, c.x);
-            EXPECT_FLOAT_EQ(y, c.y);
-        }
+        SCOPED_TRACE(c.what);
+        int ax = -7, ay = -7;
+        EXPECT_EQ(CUnitsNavArrows::PlaceOnBorder(400, 300, 20, 10, c.x, c.y, ax, ay), c.placed);
+        if (!c.placed)
+            continue;
+        // The crossing is truncated: a float a hair below the edge's middle may give one less.
+        EXPECT_NEAR(ax, c.ax, 1);
+        EXPECT_NEAR(ay, c.ay, 1);
+        EXPECT_NEAR(CUnitsNavArrows::Rotation(c.x, c.y, ax, ay), c.rotation, 1.0f);
     }
+    // Straight above: exactly centred; the turn is taken from the arrow's corner, so a far unit
+    // points up within a fraction of a degree.
+    int ax = 0, ay = 0;
+    ASSERT_TRUE(CUnitsNavArrows::PlaceOnBorder(400, 300, 20, 10, 200, -5000, ax, ay));
+    EXPECT_EQ(ax, 190);
+    EXPECT_EQ(ay, 0);
+    EXPECT_NEAR(CUnitsNavArrows::Rotation(200, -5000, ax, ay), 0.0f, 0.2f);
+    // An empty control places nothing.
+    EXPECT_FALSE(CUnitsNavArrows::PlaceOnBorder(0, 300, 20, 10, 10, 10, ax, ay));
 }
 
 }   // namespace
