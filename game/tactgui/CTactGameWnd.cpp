@@ -1,16 +1,20 @@
 #include "game/tactgui/CTactGameWnd.h"
 
 #include "game/configdb/core/GameConfigDB.h"
+#include "game/configdb/items/EquipmentTables.h"
 #include "game/configdb/tables/MissionRecords.h"
 #include "game/equipgui/CSquadPanel.h"
+#include "game/items/CItem.h"
 #include "game/shell/app/CGameApp.h"
 #include "game/strat/core/CLogger.h"
 #include "game/strat/missions/CMission.h"
-#include "game/tact/story/CCutscenePerformer.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/strat/people/CUnitTraining.h"
 #include "game/tact/core/CTactGame.h"
-#include "game/tact/scene/CTactScene.h"
 #include "game/tact/core/CTactUnitSeam.h"
-#include "game/items/CItem.h"
+#include "game/tact/scene/CTactScene.h"
+#include "game/tact/story/CCutscenePerformer.h"
 #include "game/tactgui/CHandPanel.h"
 #include "game/tactgui/CRadialInfo.h"
 #include "game/tactgui/CTactCmdTerm.h"
@@ -20,12 +24,16 @@
 #include "game/units/manager/CSelection.h"
 #include "game/units/manager/CUnitMng.h"
 #include "game/units/manager/CUnitMngSeam.h"
+#include "game/units/presentation/CAuraManagerGUI.h"
 #include "game/units/sight/CVisibilityManager.h"
+#include "game/units/unit/CTactUnit.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/gui/controls/CGUIButton.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/controls/CGUIControl.h"
+#include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "libvorrel/gui/controls/CGUIRadioButton.h"
+#include "libvorrel/gui/controls/CGUIStackedBar.h"
 #include "libvorrel/gui/dialogs/CLogConsole.h"
 #include "libvorrel/gui/lists/CGUISelectBox.h"
 #include "libvorrel/gui/objects/GUITimerTable.h"
@@ -259,6 +267,7 @@ int CTactGameWnd::ReadDefinition(Loader& loader)
     AddChild(m_secondContainer, true);
     FindControls();
     m_timeFlowIndex = -1;
+    BindIconTemplates();
     BindSoldierPanels();
     if (CGUIWnd* debug = Control("ContainerDebug"); debug && !debug->IsHidden())
         debug->Hide();
@@ -358,7 +367,257 @@ void CTactGameWnd::BindSoldierPanels()
             record.ammoBarRight->Hide();
             record.ammoBarRight->SetPercent(0);
         }
+        record.healthBar = panel ? Find<CGUIStackedBar>(*panel, "Healthbar", "CGUIStackedBar") : nullptr;
+        if (record.healthBar) {
+            // The segments drawn from one piece take their colours here.
+            static constexpr float COLOURS[4][3] = {{0.1f, 0.8f, 0.2f}, {0.2f, 0.4f, 0.9f}, {0.85f, 0.1f, 0.1f},
+                                                    {0.05f, 0.05f, 0.05f}};
+            for (int k = 0; k < std::min(record.healthBar->GetSegmentCount(), 4); ++k)
+                if (CGUIControl* bar = record.healthBar->GetSegment(k).bar)
+                    bar->SetModelColor(COLOURS[k], false, false);
+        }
+        record.fireModeButton = inPanel("ButtonFireMode");
+        record.fireModeLabel = inPanel("LabelSingle");
+        record.activity = inPanel("Activity");
+        for (int k = 0; k < 3; ++k)
+            record.trainings[size_t(k)] = inPanel(("ControlTraining" + std::to_string(k + 1)).c_str());
     }
+    BuildEffectIcons();
+}
+
+void CTactGameWnd::BuildEffectIcons()
+{
+    for (SoldierSlot& record : m_slots) {
+        CGUIWnd* panel = record.panel;
+        auto inPanel = [panel](const char* name) { return panel ? AsWnd(panel->FindChild(name)) : nullptr; };
+        CGUIWnd* marks[4] = {inPanel("State1"), inPanel("State2"), inPanel("State3"), inPanel("State4")};
+        for (CGUIWnd* mark : marks)
+            ShowIf(mark, false);
+        record.effectsPanel = inPanel("PanelEnchants");
+        record.effects.fill(nullptr);
+        CGUIControl* pattern = CGUIControl::AsControl(marks[0]);
+        if (!pattern || !marks[3] || !record.effectsPanel)
+            continue;
+        // The column runs between the two marks, whichever lies higher, in the enchants panel.
+        record.effectTop = std::min(marks[0]->GetPosY(), marks[3]->GetPosY());
+        record.effectBottom = std::max(marks[0]->GetPosY(), marks[3]->GetPosY());
+        record.effectX = marks[3]->GetPosX();
+        CGUIWnd* parent = record.effectsPanel;
+        for (int k = 0; k < EFFECT_ICONS; ++k) {
+            auto* container = new CGUIControl(parent);
+            container->SetName("ContainerEffect");
+            container->SetDummyStyle(DS_EMPTY);
+            container->SetRect(0, 0, record.effectsPanel->GetWidth(), record.effectsPanel->GetHeight());
+            parent->InsertChild(0, container, true);
+            container->Hide();
+            CGUIControl* icon = pattern->Clone();
+            icon->SetName("EffectIcon");
+            container->AddChild(icon, true);
+            icon->SetPos(record.effectX, 0);
+            icon->Show();
+            record.effects[size_t(k)] = container;
+            parent = container;
+        }
+    }
+}
+
+namespace {
+
+// The process-wide table of the icon templates: (control name, model name) of each child of the
+// last bound ContainerIcons.
+std::vector<std::pair<std::string, std::string>>& IconTable()
+{
+    static std::vector<std::pair<std::string, std::string>> table;
+    return table;
+}
+
+// The control takes the icon's look: its model, or for a drawn icon its colours.
+void CopyIcon(const CGUIWnd* icon, CGUIWnd* control)
+{
+    if (!icon || !control)
+        return;
+    const char* model = icon->GetModelName().c_str();
+    if (model && *model)
+        control->SetModel(model);
+    for (int index : {CGUIDrawable::CI_BTNFACE, CGUIDrawable::CI_BTNSHADOW, CGUIDrawable::CI_BTNHIGHLIGHT}) {
+        const CGUIDrawable::InterfaceColor& colour = icon->GetInterfaceColor(index);
+        if (colour.set) {
+            control->SetColor(index, colour.r, colour.g, colour.b);
+            control->SetColorGiven(index, true);
+        }
+    }
+}
+
+}   // namespace
+
+void CTactGameWnd::BindIconTemplates()
+{
+    static constexpr const char* ACTIVITIES[ACTIVITY_KINDS] = {
+        "ActionAttacking", "ActionAttackingGround", "ActionEquipping", "ActionManipulating", "ActionReloading",
+        "ActionWaiting", "ActionWatching", "ActionClimbing", "ActionRunning", "ActionWalking", "ActionCrouching",
+        "ActionCreeping", "ActionUncontroled"};
+    static constexpr const char* STATES[11] = {"StateBleeding", "StateConfused", "StateControled", "StatePanicked",
+                                               "StateParalyzed", "StatePoisoned", "StateStabilised", "StateStabilised",
+                                               "StateStabilised", "StateStabilised", "StateStabilised"};
+    CGUIWnd* icons = Control("ContainerIcons");
+    ShowIf(icons, false);
+    auto inIcons = [icons](const char* name) { return icons ? AsWnd(icons->FindChild(name)) : nullptr; };
+    for (int kind = 0; kind < ACTIVITY_KINDS; ++kind)
+        m_activityIcons[size_t(kind)] = inIcons(ACTIVITIES[kind]);
+    for (size_t k = 0; k < m_stateIcons.size(); ++k)
+        m_stateIcons[k] = inIcons(STATES[k]);
+    auto& table = IconTable();
+    table.clear();
+    table.reserve(16);
+    if (icons)
+        for (CGUIHierarchyObject* child : icons->GetChildren())
+            if (const CGUIWnd* icon = AsWnd(child))
+                table.emplace_back(icon->GetNameText() ? icon->GetNameText() : "", icon->GetModelName().c_str());
+}
+
+std::string CTactGameWnd::IconModelByName(const char* name)
+{
+    for (const auto& [control, model] : IconTable())
+        if (name && control == name)
+            return model;
+    return "";
+}
+
+CGUIWnd* CTactGameWnd::GetActivityIcon(int kind) const
+{
+    return kind >= 0 && kind < ACTIVITY_KINDS ? m_activityIcons[size_t(kind)] : nullptr;
+}
+
+void CTactGameWnd::SetIconModelById(CGUIWnd* control, int stateId)
+{
+    if (!g_GameConfigDB)
+        return;
+    const char* name = g_GameConfigDB->unitStateTable.GetIconById(stateId).c_str();
+    if (name && *name)
+        CopyIcon(Control(name), control);
+}
+
+void CTactGameWnd::ShowActivity(int slot, int kind)
+{
+    if (slot < 0 || slot >= SOLDIER_SLOTS)
+        return;
+    SoldierSlot& record = m_slots[size_t(slot)];
+    if (kind == record.activityKind)
+        return;
+    record.activityKind = kind;
+    CGUIWnd* icon = GetActivityIcon(kind);
+    if (!icon) {
+        ShowIf(record.activity, false);
+        return;
+    }
+    CopyIcon(icon, record.activity);
+    if (record.activity && !icon->GetTooltip().GetText().IsEmpty())
+        record.activity->SetTooltip(icon->GetTooltip());
+    ShowIf(record.activity, true);
+}
+
+void CTactGameWnd::ShowEffectIcons(int slot, const std::vector<std::pair<int, std::u16string>>& entries)
+{
+    if (slot < 0 || slot >= SOLDIER_SLOTS)
+        return;
+    SoldierSlot& record = m_slots[size_t(slot)];
+    if (!record.effects[0])
+        return;
+    // A list longer than the chain (a save) shows its first 30.
+    const int count = std::min<int>(int(entries.size()), EFFECT_ICONS);
+    if (count < EFFECT_ICONS)
+        ShowIf(record.effects[size_t(count)], false);
+    if (count == 0)
+        return;
+    const int span = record.effectBottom - record.effectTop;
+    if (count <= 3) {
+        const int gap = span / 3;
+        for (int k = 0; k < count; ++k)
+            record.effects[size_t(k)]->SetPos(0, k == 0 ? record.effectTop : gap);
+    } else {
+        // Each step is rounded, the error carried on, so that the last icon lands at the bottom.
+        const float step = float(span) / float(count - 1);
+        float carried = 0.0f;
+        record.effects[0]->SetPos(0, record.effectTop);
+        for (int k = 1; k < count; ++k) {
+            const float wanted = step + carried;
+            const int taken = int(std::lround(wanted));
+            carried = wanted - float(taken);
+            record.effects[size_t(k)]->SetPos(0, taken);
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        CGUIWnd* container = record.effects[size_t(k)];
+        CGUIWnd* icon = container->GetChildCount() > 0 ? AsWnd(container->GetChild(0)) : nullptr;
+        if (icon) {
+            SetIconModelById(icon, entries[size_t(k)].first);
+            olk::CLocString text;
+            text.SetText(entries[size_t(k)].second.c_str());
+            icon->SetTooltip(text);
+        }
+        ShowIf(container, true);
+    }
+}
+
+void CTactGameWnd::UpdateEffectIcons(int slot, CTactUnit& unit)
+{
+    CAuraManagerGUI& icons = unit.GetAuras().gui;
+    if (!icons.IsChanged())
+        return;
+    icons.ClearChanged();
+    std::vector<std::pair<int, std::u16string>> entries;
+    entries.reserve(size_t(icons.GetSlotCount()));
+    for (int k = 0; k < icons.GetSlotCount(); ++k)
+        entries.emplace_back(icons.GetSlotType(k), std::u16string(icons.GetSlotText(k).c_str()));
+    ShowEffectIcons(slot, entries);
+}
+
+void CTactGameWnd::UpdateFireMode(int slot, const CItem* right, const CItem* left)
+{
+    SoldierSlot& record = m_slots[size_t(slot)];
+    const CItem* item = right && right->HasModes() ? right : left && left->HasModes() ? left : nullptr;
+    const CItemModeEntry* mode = item ? item->GetModes().GetCurrentMode() : nullptr;
+    if (!mode) {
+        ShowIf(record.fireModeButton, false);
+        return;
+    }
+    if (const char* word = FireModeWord(mode->GetKind()))
+        SetText(record.fireModeLabel, Widen(word));
+    ShowIf(record.fireModeButton, true);
+}
+
+void CTactGameWnd::UpdateHealthAndTrainings(int slot, CTactUnit& unit)
+{
+    SoldierSlot& record = m_slots[size_t(slot)];
+    CCharacter* character = unit.GetStratUnit() ? unit.GetStratUnit()->GetCharacter() : nullptr;
+    if (!character)
+        return;
+    CUnitHealth& health = character->health;
+    if (record.healthBar) {
+        const float values[4] = {float(health.GetHitPoints()), float(health.GetDamageLayer(3)),
+                                 float(health.GetDamageLayer(2)), float(health.GetDamageLayer(1))};
+        record.healthBar->SetValues(float(std::max(health.GetMaxHitPoints(), 0)), values, 4);
+        record.healthBar->SetTooltip(health.GetTooltip());
+    }
+    std::vector<CUnitTraining*> started;
+    character->trainings.GetStartedTrainings(started);
+    size_t next = 0;
+    for (CUnitTraining* training : started) {
+        if (next == record.trainings.size())
+            break;
+        if (!training || training->level <= 0)
+            continue;
+        CGUIWnd* control = record.trainings[next++];
+        if (!control)
+            continue;
+        const char* icon = training->GetSmallIconFile(training->level).c_str();
+        if (icon && *icon)
+            control->SetModel(icon);
+        control->SetTooltip(training->GetName());
+        ShowIf(control, true);
+    }
+    for (; next < record.trainings.size(); ++next)
+        ShowIf(record.trainings[next], false);
 }
 
 int CTactGameWnd::AmmoPercent(int64_t count, int64_t capacity)
@@ -916,6 +1175,8 @@ void CTactGameWnd::UpdateSoldierPanels()
         CGUIWnd* panel = m_soldierPanels[size_t(slot)];
         const int index = units ? units->GetSlotUnit(slot) : -1;
         SoldierSlot& record = m_slots[size_t(slot)];
+        if (index < 0)
+            record.activityKind = ACTIVITY_NONE;
         if (index < 0 || !units->IsPlaced(index)) {
             // An empty slot, or a soldier off the map, shows no panel and no ammunition.
             ShowIf(panel, false);
@@ -928,13 +1189,23 @@ void CTactGameWnd::UpdateSoldierPanels()
             if (record.name && record.unitId != unit->GetId())
                 SetText(record.name, unit->GetName());
             record.unitId = unit->GetId();
+            UpdateEffectIcons(slot, *unit);
             char text[32];
+            std::snprintf(text, sizeof text, "%d", unit->visibility.CountSeenLivingUnits(2));
+            SetText(record.enemyButton, Widen(text));
             std::snprintf(text, sizeof text, "%.1f", double(unit->GetSecondsUntilLastEntry()));
             SetText(record.plannedPanel, Widen(text));
+            UpdateHealthAndTrainings(slot, *unit);
+            ShowActivity(slot, unit->GetActivityStatus());
             // Shift shows the planned inventory, alt the current one; otherwise the unit's choice.
             const int modifier = ModifierArgument();
             const int which = modifier == 1 ? 1 : modifier == 2 ? 0 : (unit->UsesPlannedState(0) ? 1 : 0);
-            UpdateHands(slot, unit->GetHandItem(2, which, false), unit->GetHandItem(1, which, false));
+            const CItem* right = unit->GetHandItem(2, which, false);
+            const CItem* left = unit->GetHandItem(1, which, false);
+            UpdateFireMode(slot, right, left);
+            UpdateHands(slot, right, left);
+        } else {
+            record.activityKind = ACTIVITY_NONE;
         }
         if (m_squadPanel) {
             if (units->IsSelected(index))

@@ -20,6 +20,7 @@
 
 class CGUIButton;
 class CGUIProgressBar;
+class CGUIStackedBar;
 class CHandPanel;
 class CItem;
 class CGUICheckBox;
@@ -31,6 +32,7 @@ class CLogConsole;
 class CRadialInfo;
 class CSquadPanel;
 class CTactGame;
+class CTactUnit;
 class CUnitsNavArrows;
 class MemoryUsageReport;
 
@@ -39,6 +41,9 @@ class CTactGameWnd : public CTactGameScreen
 public:
     static constexpr const char* RADIAL_INFO_FILE = "Tactical/Configs/Interface/RadialInfoWnd_opt.txt";
     static constexpr int SOLDIER_SLOTS = 7;
+    // The status icons a soldier panel can show, and the activity kinds (13: none).
+    static constexpr int EFFECT_ICONS = 30;
+    static constexpr int ACTIVITY_KINDS = 13, ACTIVITY_NONE = 13;
     static constexpr int FADE_MS = 1000;
     static constexpr int KEY_ESCAPE = 27;
     // Virtual key codes of the mouse buttons as the key map names them.
@@ -199,9 +204,31 @@ public:
         CGUIProgressBar* ammoBar = nullptr;        // "Ammobar" n, its "Left" and "Right"
         CGUIProgressBar* ammoBarLeft = nullptr;
         CGUIProgressBar* ammoBarRight = nullptr;
+        CGUIStackedBar* healthBar = nullptr;       // "Healthbar"
+        CGUIWnd* fireModeButton = nullptr;         // "ButtonFireMode" and its "LabelSingle"
+        CGUIWnd* fireModeLabel = nullptr;
+        CGUIWnd* activity = nullptr;               // "Activity"
+        int activityKind = ACTIVITY_NONE;
+        std::array<CGUIWnd*, 3> trainings{};       // "ControlTraining1" ... 3
+        CGUIWnd* effectsPanel = nullptr;           // "PanelEnchants"
+        int effectTop = 0, effectBottom = 0, effectX = 0;
+        // The chain of effect-icon containers, each the first child of the one before.
+        std::array<CGUIWnd*, EFFECT_ICONS> effects{};
         int unitId = -1;
     };
     const SoldierSlot& GetSoldierSlot(int slot) const { return m_slots[size_t(slot)]; }
+    // One status icon per entry (status type, tooltip) in the slot's column: up to three a third of
+    // the column apart, more spread evenly from its top to its bottom; only the first 30 show.
+    void ShowEffectIcons(int slot, const std::vector<std::pair<int, std::u16string>>& entries);
+    // The slot's activity icon for a kind 0 ... 12; any other kind hides it.
+    void ShowActivity(int slot, int kind);
+    // Gives the control the look of the icon the UnitState row of that status names.
+    void SetIconModelById(CGUIWnd* control, int stateId);
+    // The activity icon templates of ContainerIcons (index = kind; null: missing).
+    CGUIWnd* GetActivityIcon(int kind) const;
+    // The model name of the icon template of that name, as the last bound window found it; empty
+    // when there is none.
+    static std::string IconModelByName(const char* name);
 
 private:
     void BindControls();
@@ -209,6 +236,11 @@ private:
     void RegisterEscHotkey();
     void FindControls();
     void BindSoldierPanels();
+    void BuildEffectIcons();
+    void BindIconTemplates();
+    void UpdateFireMode(int slot, const CItem* right, const CItem* left);
+    void UpdateEffectIcons(int slot, CTactUnit& unit);
+    void UpdateHealthAndTrainings(int slot, CTactUnit& unit);
     // The hands of a soldier's panel: one large view for a two-handed item in the right hand, the
     // left and right views otherwise, each with its ammunition bar.
     void UpdateHands(int slot, const CItem* right, const CItem* left);
@@ -301,6 +333,8 @@ private:
     CRadialInfo* m_radialTemplate = nullptr;
     std::vector<CRadialInfo*> m_radialInfos;      // children of the clipping area
     CUnitsNavArrows* m_navArrows = nullptr;
+    std::array<CGUIWnd*, ACTIVITY_KINDS> m_activityIcons{};   // in ContainerIcons
+    std::array<CGUIWnd*, 11> m_stateIcons{};
     int m_escHotkey = -1;
 
     int m_timeFlowIndex = -1;

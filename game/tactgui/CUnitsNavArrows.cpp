@@ -1,10 +1,10 @@
 #include "game/tactgui/CUnitsNavArrows.h"
 
 #include "game/strat/missions/CMission.h"
-#include "game/tact/scene/CCameraMng.h"
 #include "game/tact/core/CTactGame.h"
-#include "game/tact/scene/CTactScene.h"
 #include "game/tact/core/CTactUnitSeam.h"
+#include "game/tact/scene/CCameraMng.h"
+#include "game/tact/scene/CTactScene.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/PlanarGeometry.h"
 #include "libvorrel/core/math/Vector4.h"

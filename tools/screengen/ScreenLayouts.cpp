@@ -817,8 +817,17 @@ Node SoldierPanel(int slot)
     Node panel = Panel("PanelSoldier" + n, slot * SOLDIER_W, 0, SOLDIER_W, SOLDIER_H);
     Node name = Label("LabelName", 2, 2, 96, 16);
     Node portrait = Custom("TACT_XICHT_PANEL", "PanelPortrait", 2, 20, 60, 60);
-    Node health = Make("LABEL", "Healthbar", 2, 82, 60, 8);
+    // The health bar's four segments: hit points, then the stun, temporary and permanent damage.
+    Node health = Make("STACKEDBAR", "Healthbar", 2, 82, 60, 8);
     AddLook(health, LIST);
+    for (const char* segment : {"bar green", "bar blue", "bar red", "bar black"}) {
+        Node bar;
+        bar.keyword = "BAR";
+        bar.name = segment;
+        bar.properties = {"POSX 0 POSY 0",
+                          std::string("MODEL MODEL1 \"") + PROGRESS_PIECE + "\" LEFT_RIGHT_ORIENTATION END_OF_MODEL"};
+        health.children.push_back(std::move(bar));
+    }
     Node fireMode = Button("ButtonFireMode", 64, 20, 34, 18, "");
     fireMode.children.push_back(Picture("LabelSingle", 2, 2, 30, 14));
     Node enchants = Group("PanelEnchants", 80, 92, 18, 54);
@@ -913,10 +922,14 @@ Node CommandPanel()
 
 Node Icons()
 {
-    Node icons = Group("ContainerIcons", 0, 0, 400, 100);
+    Node icons = Group("ContainerIcons", 0, 0, 400, 120);
     int k = 0;
+    // Each template its own colour, so that a copied icon tells which one it shows.
     auto add = [&icons, &k](const std::string& name) {
-        icons.children.push_back(Picture(name, (k % 20) * 18, (k / 20) * 18, 16, 16));
+        Node icon = Make("LABEL", name, (k % 20) * 18, (k / 20) * 18, 16, 16);
+        const int r = 70 + (k * 53) % 180, g = 70 + (k * 97) % 180, b = 70 + (k * 29) % 180;
+        AddLook(icon, Look{{r, g, b}, {r / 3, g / 3, b / 3}, {std::min(255, r + 50), std::min(255, g + 50), std::min(255, b + 50)}});
+        icons.children.push_back(std::move(icon));
         ++k;
     };
     for (const char* activity : {"ActionAttacking", "ActionAttackingGround", "ActionEquipping", "ActionManipulating",
@@ -926,6 +939,23 @@ Node Icons()
     for (const char* state : {"StateBleeding", "StateConfused", "StateControled", "StatePanicked", "StateParalyzed",
                               "StatePoisoned", "StateStabilised"})
         add(state);
+    // One icon per status type, each its own colour; the UnitState rows name them.
+    static constexpr const char* STATUSES[] = {
+        "Incapacitated", "Burning",      "Stunned",     "Blinded",        "Poisoned",    "Confused",
+        "Controled",     "Paralyzed",    "Skillbonused", "Cloaked",       "Stabilised",  "EMPshocked",
+        "Hitbonused",    "Dmgbonused",   "Interferred", "Panicked",       "Healbonused", "Stealthbonused",
+        "Quickened",     "Willforced",   "Safetynetted", "Psiprotected",  "Syphoned",    "Controling",
+        "Lifedraining",  "Vividimaged",  "Lifedrained", "Leadershipped",  "Enemybonused"};
+    int hue = 0;
+    for (const char* status : STATUSES) {
+        Node icon = Make("LABEL", std::string("Status") + status, (k % 20) * 18, (k / 20) * 18, 16, 16);
+        ++k;
+        const int r = 60 + (hue * 67) % 196, g = 60 + (hue * 131) % 196, b = 60 + (hue * 41) % 196;
+        ++hue;
+        const Look look{{r, g, b}, {r / 3, g / 3, b / 3}, {std::min(255, r + 60), std::min(255, g + 60), std::min(255, b + 60)}};
+        AddLook(icon, look);
+        icons.children.push_back(std::move(icon));
+    }
     for (const char* arrow : {"ButtonArrow", "ButtonArrowEnemy", "ButtonArrowTarget"}) {
         Node button = Make("BUTTON", arrow, 0, 60, 24, 24);
         const Look look = std::string(arrow) == "ButtonArrowEnemy"

@@ -1,12 +1,12 @@
 #include "game/units/manager/CUnitMngSeam.h"
 
-#include "game/unitanim/subjects/CAnimSubject.h"
 #include "game/map/paths/CNodesInfoMng.h"
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/units/combat/CProjectileMng.h"
 #include "game/units/combat/CScannerWaves.h"
 #include "game/strat/people/CStratUnit.h"
+#include "game/unitanim/subjects/CAnimSubject.h"
 #include "game/units/manager/CUnitMng.h"
 
 void CUnitMngSeam::RunPlanSteps()

@@ -449,6 +449,81 @@ TEST_F(TactWindow, ArrowsFollowTheUnitsThePlayerShouldFind)
     EXPECT_NE(arrows->GetArrow(1), nullptr);
 }
 
+// The status icons of a soldier panel: up to three a third of the State1 ... State4 column apart,
+// more spread evenly down to its bottom, at most 30 of a longer list (a save's).
+TEST_F(TactWindow, StatusIconsSpreadDownTheirColumn)
+{
+    CGUIWnd* panel = Control("PanelSoldier2");
+    ASSERT_NE(panel, nullptr);
+    CGUIWnd* first = CGUIWnd::AsWnd(panel->FindChild("State1"));
+    CGUIWnd* last = CGUIWnd::AsWnd(panel->FindChild("State4"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(first->IsHidden());
+    const int top = first->GetAbsPosY(), bottom = last->GetAbsPosY();
+    ASSERT_GT(bottom - top, 6);
+    const CTactGameWnd::SoldierSlot& slot = window->GetSoldierSlot(1);
+    auto shown = [&slot](std::vector<int>& ys) {
+        ys.clear();
+        for (CGUIWnd* container : slot.effects) {
+            if (!container || container->IsHidden())
+                break;
+            ys.push_back(container->GetAbsPosY());
+        }
+    };
+    auto entries = [](int n) {
+        std::vector<std::pair<int, std::u16string>> list;
+        for (int k = 0; k < n; ++k)
+            list.emplace_back(1 + k % 29, u"status");
+        return list;
+    };
+    std::vector<int> ys;
+    // Two: a third of the column apart, not down to its bottom.
+    window->ShowEffectIcons(1, entries(2));
+    shown(ys);
+    EXPECT_EQ(ys, (std::vector<int>{top, top + (bottom - top) / 3}));
+    // Seven: the first at the top, the last at the bottom, evenly within a pixel.
+    window->ShowEffectIcons(1, entries(7));
+    shown(ys);
+    ASSERT_EQ(ys.size(), 7u);
+    EXPECT_EQ(ys.front(), top);
+    EXPECT_EQ(ys.back(), bottom);
+    for (size_t k = 1; k < ys.size(); ++k)
+        EXPECT_NEAR(ys[k] - ys[k - 1], (bottom - top) / 6.0, 1.0) << k;
+    // Forty-five: the chain of 30 is full and nothing breaks.
+    window->ShowEffectIcons(1, entries(45));
+    shown(ys);
+    EXPECT_EQ(ys.size(), 30u);
+    EXPECT_EQ(ys.back(), bottom);
+    // None: the first container hides the whole chain.
+    window->ShowEffectIcons(1, entries(0));
+    shown(ys);
+    EXPECT_TRUE(ys.empty());
+}
+
+// The activity icon shows the look of its kind's template; a kind outside 0 ... 12 hides it.
+TEST_F(TactWindow, TheActivityIconIsItsKindsTemplate)
+{
+    const CTactGameWnd::SoldierSlot& slot = window->GetSoldierSlot(0);
+    ASSERT_NE(slot.activity, nullptr);
+    for (int kind : {0, 8, 12}) {
+        SCOPED_TRACE(kind);
+        window->ShowActivity(0, kind);
+        EXPECT_FALSE(slot.activity->IsHidden());
+        EXPECT_EQ(slot.activityKind, kind);
+        CGUIWnd* icon = window->GetActivityIcon(kind);
+        ASSERT_NE(icon, nullptr);
+        const auto& want = icon->GetInterfaceColor(CGUIDrawable::CI_BTNFACE);
+        const auto& got = slot.activity->GetInterfaceColor(CGUIDrawable::CI_BTNFACE);
+        EXPECT_EQ(std::vector<int>({got.r, got.g, got.b}), std::vector<int>({want.r, want.g, want.b}));
+    }
+    window->ShowActivity(0, CTactGameWnd::ACTIVITY_NONE);
+    EXPECT_TRUE(slot.activity->IsHidden());
+    // Every status type has its icon among the templates.
+    for (const char* name : {"StatusIncapacitated", "StatusVividimaged", "StatusEnemybonused"})
+        EXPECT_NE(Control(name), nullptr) << name;
+}
+
 // In a mission of type 26 neutral units get no arrow.
 TEST_F(TactWindow, NeutralsHaveNoArrowsInAType26Mission)
 {
