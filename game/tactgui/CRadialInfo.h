@@ -7,6 +7,10 @@
 
 #include "libvorrel/gui/controls/CGUIControl.h"
 
+#include <array>
+#include <string>
+#include <vector>
+
 class CTactGame;
 class CGUIWnd;
 struct Vector3;
@@ -14,6 +18,20 @@ struct Vector3;
 class CRadialInfo : public CGUIControl
 {
 public:
+    static constexpr int CHANCE_SLOTS = 7, DETECTION_ICONS = 5, SENSES = 6;
+    // The senses in the order the detection icons show them: psi, night, infra, normal, sound,
+    // heartbeat (the unit's perception modes 3, 4, 2, 0, 1, 5).
+    static constexpr int SENSE_MODES[SENSES] = {3, 4, 2, 0, 1, 5};
+    // The body-part group of a body-part button (0 head, 1 hands, 2 legs, 3 body); -1 for another
+    // control.
+    static int BodyPartGroupOf(const char* name);
+    // The senses (indices into SENSE_MODES) of the detection icons for the senses by which the
+    // player sees the unit: at most five, in the icons' order.
+    static std::vector<int> DetectionSenses(const bool seen[SENSES]);
+    // The text of an attacker's chance entry: "%d%% (%d)" of chance and number for its target,
+    // "<%d%%>" otherwise.
+    static std::string ChanceText(int chance, int number, bool target);
+
     static constexpr float NEAR_DISTANCE = 2000.0f;   // closer than this the display grows
     static constexpr int NAME_WIDTH = 42;             // a wider name widens its plate
     // The height taken for a unit whose side gives no head position.
@@ -30,6 +48,17 @@ public:
     int ReadHeader(Loader& loader) override;
     int ReadDefinition(Loader& loader) override;
     CGUIControl* Clone() override;
+    // The body-part buttons: a click orders the selected units to attack the unit there, the
+    // pointer over one shows its chance on the sniper panel.
+    bool HandleEvent(const char* senderName, int type, CGUIHierarchyObject* sender) override;
+    // The name, chance slots, detection icons and sniper panel from the unit's state.
+    void Refresh();
+    // What the last refresh showed (for the window's tests).
+    int GetShownChanceCount() const { return m_chancesShown; }
+    CGUIWnd* GetChanceSlot(int index) const;
+    CGUIWnd* GetDetectionIcon(int index) const;
+    CGUIWnd* GetSniper() const { return m_sniper; }
+    CGUIWnd* GetSniperChance() const { return m_sniperChance; }
 
     void SetOwner(CGUIWnd* owner) { m_owner = owner; }
     void SetGame(CTactGame* game) { m_game = game; }
@@ -63,6 +92,12 @@ private:
     CGUIWnd* m_top = nullptr;          // "ContainerTop"
     CGUIWnd* m_nameContainer = nullptr;
     CGUIWnd* m_name = nullptr;
+    std::array<CGUIWnd*, CHANCE_SLOTS> m_chanceSlots{};       // "Slot01" ... in ContainerChances
+    std::array<CGUIWnd*, DETECTION_ICONS> m_detectIcons{};    // "Icon1" ... in ContainerViewIcons
+    std::array<std::string, SENSES> m_detectModels;           // the texts of the Detect* labels
+    CGUIWnd* m_sniper = nullptr;                              // "Sniper" in ContainerKeeper
+    CGUIWnd* m_sniperChance = nullptr;                        // its "LabelChance"
+    int m_chancesShown = 0;
     int m_nameLeft = 0;
     int m_nameWidth = 0;
     float m_baseRadius = 0.0f;

@@ -1000,14 +1000,41 @@ Node TactGame()
 
 Node RadialInfo()
 {
-    Node window = Make("WINDOW", "RadiaInfoWnd", 0, 0, 120, 130);
+    Node window = Make("WINDOW", "RadiaInfoWnd", 0, 0, 170, 176);
     window.properties.push_back("DUMMY_STYLE 0");
-    Node circle = Frame("CONTROL", "LabelCircle", 20, 40, 80, 80, {{255, 200, 96}, {255, 200, 96}, {255, 200, 96}});
-    Node top = Group("ContainerTop", 10, 0, 100, 36);
+    Node circle = Frame("CONTROL", "LabelCircle", 45, 40, 80, 80, {{255, 200, 96}, {255, 200, 96}, {255, 200, 96}});
+    Node top = Group("ContainerTop", 35, 0, 100, 36);
     Node plate = Panel("NameContainer", 29, 0, 42, 18, {Label("ControlName", 0, 0, 42, 18)});
     Node state = Label("ControlState", 0, 18, 100, 16);
     top = With(std::move(top), {std::move(plate), std::move(state)});
-    return With(std::move(window), {std::move(circle), std::move(top)});
+    // The chances of the attackers, a column left of the ring.
+    std::vector<Node> slots;
+    for (int k = 1; k <= 7; ++k)
+        slots.push_back(Group("Slot0" + std::to_string(k), 0, (k - 1) * 12, 42, 12,
+                              {Label("Label", 0, 0, 4, 12), Label("LabelChance", 0, 0, 44, 12)}));
+    Node chances = Group("ContainerChances", 0, 40, 44, 84, std::move(slots));
+    // How the player detects the unit: five icons above the ring's right side, and the hidden labels
+    // whose texts name each sense's icon model.
+    std::vector<Node> views;
+    for (int k = 1; k <= 5; ++k)
+        views.push_back(Picture("Icon" + std::to_string(k), (k - 1) * 14, 0, 12, 12));
+    for (const char* sense : {"DetectInfra", "DetectNight", "DetectPsi", "DetectNormal", "DetectSound", "DetectHeartbeat"}) {
+        // Drawn as nothing: an empty text and no look.
+        views.push_back(Label(sense, 0, 0, 1, 1));
+    }
+    Node viewIcons = Group("ContainerViewIcons", 95, 24, 72, 12, std::move(views));
+    // The body-part buttons right of the ring: a small figure.
+    Node body = Group("ContainerBodyParts", 130, 44, 30, 56,
+                      {Picture("ButtonHead", 10, 0, 10, 10), Picture("ButtonLeftHand", 0, 12, 8, 18),
+                       Picture("ButtonBody", 10, 12, 10, 22), Picture("ButtonRightHand", 22, 12, 8, 18),
+                       Picture("ButtonLeftLeg", 10, 36, 4, 20), Picture("ButtonRightLeg", 16, 36, 4, 20)});
+    // The keeper below the ring: the sniper panel with the hovered part's chance between its slats.
+    Node sniper = Panel("Sniper", 40, 6, 50, 16, {Label("LabelChance", 2, 0, 46, 16)});
+    Node keeper = Group("ContainerKeeper", 20, 126, 130, 28,
+                        {Group("UpperSlat", 0, 0, 130, 4), Group("CenterSlat", 95, 12, 2, 4), std::move(sniper),
+                         Group("LowerSlat", 0, 24, 130, 4)});
+    return With(std::move(window), {std::move(circle), std::move(top), std::move(chances), std::move(viewIcons),
+                                    std::move(body), std::move(keeper)});
 }
 
 // ---- Writing ------------------------------------------------------------------------------------

@@ -700,6 +700,15 @@ public:
         m_hoveredUnit = id;
     }
     void ClearHover() { m_hoverShown = false; }
+    // The unit the body-part buttons aim at: the one whose radial info is focused (its id; -1 none).
+    void SetBodyPartTarget(int id) { m_bodyPartTarget = id; }
+    // The body-part target, else the hovered unit, else the first selected one; -1 when none.
+    int GetTargetUnit() const;
+    // The hit chance in percent of the first selected unit at the body-part group (0 head, 1
+    // hands, 2 legs, 3 body) of the target unit; 0 without one.
+    int GetBodyPartChance(int group) const;
+    // Every selected unit that takes orders attacks the target unit at the body-part group.
+    void OrderAttackAtBodyPart(int group);
     // The radial infos show the squad's chances to hit; the window shows debug information.
     bool showSquadChances = false;
     bool showDebugInformation = false;
@@ -865,6 +874,7 @@ private:
     std::vector<STactScreenLabel> m_screenLabels;
     bool m_hoverShown = false;
     int32_t m_hoveredUnit = -1;
+    int32_t m_bodyPartTarget = -1;
 
     // story and tutorial triggers
     const STactMissionFacts* m_missionFacts = nullptr;

@@ -544,6 +544,31 @@ int CTactGame::GetVisibleLevel() const
     return m_units ? m_units->GetLevel() : 0;
 }
 
+int CTactGame::GetTargetUnit() const
+{
+    if (!m_units)
+        return -1;
+    if (m_bodyPartTarget >= 0 && m_units->FindUnitById(m_bodyPartTarget) >= 0)
+        return m_bodyPartTarget;
+    if (m_hoverShown && m_hoveredUnit >= 0)
+        return m_hoveredUnit;
+    const int first = m_units->GetFirstSelected();
+    return first >= 0 ? m_units->GetUnitId(first) : -1;
+}
+
+int CTactGame::GetBodyPartChance(int group) const
+{
+    const int target = GetTargetUnit();
+    return m_units && target >= 0 ? m_units->GetBodyPartChance(target, group) : 0;
+}
+
+void CTactGame::OrderAttackAtBodyPart(int group)
+{
+    const int target = GetTargetUnit();
+    if (m_units && target >= 0)
+        m_units->AttackAtBodyPart(target, group);
+}
+
 int CTactGame::GetLevelCount() const
 {
     return m_units ? m_units->GetLevelCount() : 0;

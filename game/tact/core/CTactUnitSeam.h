@@ -33,6 +33,9 @@ public:
     virtual int GetHealthState(int index) const { (void)index; return 0; }
     // Whether the player sees the unit (visibility mode 8).
     virtual bool IsSeenByPlayer(int index) const { (void)index; return true; }
+    // Whether the player sees the unit in one perception mode (0 normal, 1 sound, 2 infra, 3 psi,
+    // 4 night, 5 heartbeat).
+    virtual bool IsSeenByPlayerIn(int index, int mode) const { (void)index, (void)mode; return false; }
     // Whether the player's side is hostile to the unit's side (relation 2).
     virtual bool IsHostileToPlayer(int index) const { (void)index; return false; }
     // The unit's marker colour (red, green, blue in 0 ... 1); false when it has none.
@@ -126,6 +129,11 @@ public:
     virtual bool CanSpecialCloseAttack(int index, int target) const { (void)index, (void)target; return false; }
     virtual bool CanSelectionActOn(int kind, int unitId) const { (void)kind, (void)unitId; return true; }
     virtual void PreviewAim(int kind, int modifier) { (void)kind, (void)modifier; }
+    // The first selected unit's chance in percent (0 ... 100) to hit the unit of that id at the
+    // body-part group (0 head, 1 hands, 2 legs, 3 body); 0 when it cannot shoot at it.
+    virtual int GetBodyPartChance(int targetId, int group) const { (void)targetId, (void)group; return 0; }
+    // Every selected unit that takes orders attacks the unit of that id at the body-part group.
+    virtual void AttackAtBodyPart(int targetId, int group) { (void)targetId, (void)group; }
     virtual void ResetInfluenceDisplay() {}
 
     // --- map ------------------------------------------------------------------------------------

@@ -181,6 +181,15 @@ void CSelection::GroupAttackUnit(int targetId, int append)
     });
 }
 
+void CSelection::GroupAttackUnitAtBodyPart(int targetId, int append, int bodyPart)
+{
+    ForEachOrderable([&](CTactUnit& u) {
+        const int code = m_owner->AttackUnitAtBodyPart(u.id, targetId, bodyPart, QueueFlag(u, append), false);
+        u.ordersPending = true;
+        ReportOrderFailure(code, &u, m_owner->GetUnit(targetId));
+    });
+}
+
 void CSelection::GroupAttackUnitWithKind(int targetId, int append, int kind)
 {
     ForEachOrderable([&](CTactUnit& u) {

@@ -65,6 +65,8 @@ public:
     void GroupUseDoor(const SFieldId& field, int door, int append);
     void GroupAttackUnit(int targetId, int append);
     void GroupAttackUnitWithKind(int targetId, int append, int kind);
+    // Every orderable selected unit attacks the target aimed at the body-part group.
+    void GroupAttackUnitAtBodyPart(int targetId, int append, int bodyPart);
     void GroupAttackField(const SFieldId& field, int append);
     void GroupAttackPoint(const Vector3& point, int append);
     void GroupAttackOwnField(int append);

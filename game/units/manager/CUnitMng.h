@@ -282,11 +282,16 @@ public:
     int Reload(int unitId, bool queue, int hand);
     int ReloadBothHands(int unitId, bool queue);
     int SwapHands(int unitId, bool queue);
+    // A unit target is aimed at the body part (0 head, 1 arm, 2 leg, 3 body, 4 none).
     int Attack(int unitId, bool queue, int targetUnitId, const SFieldId& field, const Vector3* point, int kind,
-               bool silent);
+               bool silent, int bodyPart = 4);
     int AttackUnit(int unitId, int targetId, bool queue, bool silent)
     {
         return Attack(unitId, queue, targetId, SFieldId(), nullptr, 4, silent);
+    }
+    int AttackUnitAtBodyPart(int unitId, int targetId, int bodyPart, bool queue, bool silent)
+    {
+        return Attack(unitId, queue, targetId, SFieldId(), nullptr, 4, silent, bodyPart);
     }
     int AttackUnitWithKind(int unitId, int targetId, int kind, bool queue, bool silent)
     {

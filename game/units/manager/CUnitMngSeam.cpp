@@ -9,6 +9,8 @@
 #include "game/unitanim/subjects/CAnimSubject.h"
 #include "game/units/manager/CUnitMng.h"
 
+#include <algorithm>
+
 void CUnitMngSeam::RunPlanSteps()
 {
     if (m_units)
@@ -100,6 +102,12 @@ bool CUnitMngSeam::IsSeenByPlayer(int index) const
 {
     const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
     return u && u->visibility.IsSeenByPlayer(CVisibilityManager::ANY_MODE);
+}
+
+bool CUnitMngSeam::IsSeenByPlayerIn(int index, int mode) const
+{
+    const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
+    return u && mode >= 0 && mode < CVisibilityManager::MODES && u->visibility.IsSeenByPlayer(mode);
 }
 
 bool CUnitMngSeam::IsHostileToPlayer(int index) const
@@ -362,4 +370,22 @@ void CUnitMngSeam::RaiseLevelTo(int index)
 {
     if (m_nodes && m_units && m_units->GetUnit(index))
         m_nodes->UpdateForUnit(GetUnitId(index), true);
+}
+
+int CUnitMngSeam::GetBodyPartChance(int targetId, int group) const
+{
+    CTactUnit* shooter = m_units ? m_units->GetSelection().GetFirstUnit() : nullptr;
+    const CTactUnit* target = m_units ? m_units->GetUnit(targetId) : nullptr;
+    if (!shooter || !target || shooter == target || group < 0 || group > 3)
+        return 0;
+    const float chance = shooter->GetHitChanceAgainst(*target, 0, shooter->planingAimMode, group);
+    if (!(chance > 0.0f))
+        return 0;
+    return int(std::min(100.0f, chance * 100.0f));
+}
+
+void CUnitMngSeam::AttackAtBodyPart(int targetId, int group)
+{
+    if (m_units && m_units->GetUnit(targetId) && group >= 0 && group <= 3)
+        m_units->GetSelection().GroupAttackUnitAtBodyPart(targetId, 0, group);
 }

@@ -45,6 +45,7 @@ public:
     int GetHealthState(int index) const override;
     bool GetUnitPosition(int index, Vector3& out) const override;
     bool IsSeenByPlayer(int index) const override;
+    bool IsSeenByPlayerIn(int index, int mode) const override;
     bool IsHostileToPlayer(int index) const override;
     bool GetUnitColour(int index, float rgb[3]) const override;
     // The head and foot points of the unit's animation subject; false while it has none.
@@ -85,6 +86,8 @@ public:
     // --- targeting and map ----------------------------------------------------------------------
     bool IsHostile(int index, int other) const override;
     bool IsPlayerControlled(int index) const override;
+    int GetBodyPartChance(int targetId, int group) const override;
+    void AttackAtBodyPart(int targetId, int group) override;
     bool IsPassable(const SFieldId& field, int footprint, int mask) const override;
     int GetLadderSide(const SFieldId& field) const override;
     bool GetFootprintWorldPoint(const SFieldId& field, Vector3& out) const override;

@@ -439,7 +439,7 @@ int CUnitMng::SwapHands(int unitId, bool queue)
 }
 
 int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& field, const Vector3* point, int kind,
-                     bool silent)
+                     bool silent, int bodyPart)
 {
     const int d = AttackRandom().GetRandom(100);
     CTactUnit* u = GetUnit(unitId);
@@ -544,7 +544,7 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
         // An attack on a unit is of the second variant (12) or else the plain one (3): the order's
         // default kind 4 names no target of its own, and shots, registrations and aiming know a
         // unit target only as 3 or 12.
-        param = std::make_unique<CAttackParam>(u, target, 4);
+        param = std::make_unique<CAttackParam>(u, target, bodyPart >= 0 && bodyPart <= 4 ? bodyPart : 4);
         if (kind == 12)
             param->toDo = 12;
     } else if (point) {

@@ -366,7 +366,8 @@ public:
     SShotResult ResolveShot(CAttackParam& param, const SAccuracyData& ammunition, int recoil, int roundCount,
                             int round, int shootingSkill, bool burst);
     Vector3 MissOffsetOnUnit(float chance, const CTactUnit& target) const;
-    float GetHitChanceAgainst(const CTactUnit& target, int which, int aimMode);
+    // The chance (0 ... 1) of the hand weapon's shot at the target, aimed at the body part (4: none).
+    float GetHitChanceAgainst(const CTactUnit& target, int which, int aimMode, int bodyPart = 4);
     // The order-failure code of attacking the target (0: the four chances are shown, into shown).
     int ShowChancesAgainst(CTactUnit& target, int which, float shown[4] = nullptr);
     void NotifyDamaged(CTactUnit* source);

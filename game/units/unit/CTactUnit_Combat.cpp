@@ -240,7 +240,7 @@ CTactUnit::SShotResult CTactUnit::ResolveShot(CAttackParam& param, const SAccura
     return result;
 }
 
-float CTactUnit::GetHitChanceAgainst(const CTactUnit& target, int which, int aimMode)
+float CTactUnit::GetHitChanceAgainst(const CTactUnit& target, int which, int aimMode, int bodyPart)
 {
     CProjectileMng* projectiles = m_unitMng ? m_unitMng->GetProjectileMng() : nullptr;
     const UnitPredictData* state = GetPredictData(which == 0 && ordersPending ? 1 : which);
@@ -268,6 +268,7 @@ float CTactUnit::GetHitChanceAgainst(const CTactUnit& target, int which, int aim
     q.accuracyData = &accuracy;
     q.shshooter = GetItemUsedSkill(*weapon, 0);
     q.roundCount = std::max(1, GetRoundsPerAttack(*weapon));
+    q.bodyPart = bodyPart;
     const int saved = planingAimMode;
     planingAimMode = aimMode;
     projectiles->EvaluateAttack(q, results);

@@ -125,6 +125,14 @@ public:
     }
     bool IsPlayerControlled(int i) const override { return !units[size_t(i)].hostile && !units[size_t(i)].neutral; }
     bool IsHostileToPlayer(int i) const override { return Valid(i) && units[size_t(i)].hostile; }
+    int GetBodyPartChance(int targetId, int group) const override
+    {
+        return FindUnitById(targetId) >= 0 && group >= 0 && group <= 3 ? bodyPartChance : 0;
+    }
+    void AttackAtBodyPart(int targetId, int group) override
+    {
+        Note("attack " + std::to_string(targetId) + " at part " + std::to_string(group));
+    }
     bool IsSeenByPlayer(int i) const override { return Valid(i) && units[size_t(i)].seen; }
     bool GetUnitColour(int i, float rgb[3]) const override
     {
@@ -164,6 +172,7 @@ public:
     SFieldId doorField{0, -5, -5};
     int levels = 1;
     int level = 0;
+    int bodyPartChance = 0;
 };
 
 }   // namespace tacttest

@@ -524,6 +524,55 @@ TEST_F(TactWindow, TheActivityIconIsItsKindsTemplate)
         EXPECT_NE(Control(name), nullptr) << name;
 }
 
+// The focused radial info's body-part buttons: the pointer over one shows the first selected
+// unit's chance at that part on the sniper panel, a click orders the attack there and lets go.
+TEST_F(TactWindow, BodyPartButtonsShowTheChanceAndOrderTheAttack)
+{
+    Soldier(0);
+    tacttest::UnitStandIn::Unit enemy;
+    enemy.id = 5;
+    enemy.hostile = true;
+    const int index = units.Add(enemy);
+    units.bodyPartChance = 37;
+    // A display read from the shipped layout, as the window's template is read from its file.
+    auto pattern = std::make_unique<CRadialInfo>(window.get());
+    ASSERT_EQ(pattern->LoadDefinitionFromString(Layout("RadiaInfoWnd").c_str()), 0);
+    std::unique_ptr<CRadialInfo> info(static_cast<CRadialInfo*>(pattern->Clone()));
+    info->SetGame(&game);
+    info->SetUnit(index, true);
+    EXPECT_EQ(game.GetTargetUnit(), 5);
+    ASSERT_NE(info->GetSniper(), nullptr);
+    ASSERT_NE(info->GetSniperChance(), nullptr);
+    EXPECT_FALSE(info->GetSniper()->IsHidden());
+    EXPECT_TRUE(info->GetSniperChance()->IsHidden());
+    CGUIHierarchyObject* head = info->FindChild("ButtonHead");
+    ASSERT_NE(head, nullptr);
+    info->HandleEvent("ButtonHead", 20, head);
+    EXPECT_FALSE(info->GetSniperChance()->IsHidden());
+    EXPECT_EQ(std::u16string(info->GetSniperChance()->GetCaption().GetText().c_str()), u"37%");
+    info->HandleEvent("ButtonHead", 19, head);
+    EXPECT_TRUE(info->GetSniperChance()->IsHidden());
+    info->HandleEvent("ButtonLeftLeg", 5, info->FindChild("ButtonLeftLeg"));
+    EXPECT_EQ(units.Last(), "attack 5 at part 2");
+    EXPECT_FALSE(info->IsFocused());
+    EXPECT_TRUE(info->IsHidden());
+}
+
+TEST(TactWindowFigures, RadialInfoPartsSensesAndChances)
+{
+    for (const auto& [name, group] : std::vector<std::pair<const char*, int>>{
+             {"ButtonHead", 0}, {"ButtonLeftHand", 1}, {"ButtonRightHand", 1}, {"ButtonBody", 3},
+             {"ButtonLeftLeg", 2}, {"ButtonRightLeg", 2}, {"Sniper", -1}, {nullptr, -1}})
+        EXPECT_EQ(CRadialInfo::BodyPartGroupOf(name), group) << (name ? name : "null");
+    // Six senses show the first five: psi, night, infra, normal, sound.
+    const bool all[6] = {true, true, true, true, true, true};
+    EXPECT_EQ(CRadialInfo::DetectionSenses(all), (std::vector<int>{0, 1, 2, 3, 4}));
+    const bool heartbeat[6] = {false, false, false, false, false, true};
+    EXPECT_EQ(CRadialInfo::DetectionSenses(heartbeat), (std::vector<int>{5}));
+    EXPECT_EQ(CRadialInfo::ChanceText(40, 2, true), "40% (2)");
+    EXPECT_EQ(CRadialInfo::ChanceText(35, 0, false), "<35%>");
+}
+
 // In a mission of type 26 neutral units get no arrow.
 TEST_F(TactWindow, NeutralsHaveNoArrowsInAType26Mission)
 {
