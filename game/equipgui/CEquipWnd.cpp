@@ -3,6 +3,7 @@
 #include "game/equipgui/CDummyItemPanel.h"
 #include "game/equipgui/CEquipPanel.h"
 #include "game/equipgui/CItemPanel.h"
+#include "game/equipgui/InventoryGrid.h"
 #include "game/globe/world/SpaceShip.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
@@ -162,9 +163,8 @@ void CEquipWnd::SetEquipment(CEquipmentManager* state)
 
 bool CEquipWnd::IsGridSquareName(const char* name)
 {
-    // "Square" and two digits, row then column; anything else of eight characters is no square.
-    return name && std::strlen(name) == 8 && std::strncmp(name, "Square", 6) == 0 && name[6] >= '0' &&
-           name[6] <= '9' && name[7] >= '0' && name[7] <= '9';
+    int x = 0, y = 0;
+    return ParseGridSquareName(name, x, y);
 }
 
 void CEquipWnd::MarkGridSquares(CGUIWnd* from)

@@ -53,6 +53,9 @@
 
 namespace {
 
+// The text table of the game's message dialog, whose keys the mission-end and objective dialogs use.
+constexpr const char* MESSAGE_DIALOG_TEXTS = "ZUNDialogWnd";
+
 enum CustomBlock { CB_SQUAD_PANEL = 1, CB_LOG_CONSOLE = 2, CB_HAND_PANEL = 3 };
 
 KeywordTable& CustomBlockTable()
@@ -1342,7 +1345,8 @@ std::u16string CTactGameWnd::Translated(const char* key, const char* section) co
 
 int CTactGameWnd::Dialog(int flags, const char* caption, const std::u16string& body, bool translate)
 {
-    const std::u16string title = translate ? Translated(caption, "TactGameWnd") : Widen(caption);
+    // The keys this window does not translate itself are the message dialog's own texts.
+    const std::u16string title = Translated(caption, translate ? "TactGameWnd" : MESSAGE_DIALOG_TEXTS);
     return ShowMessageDialog(flags, DIALOG_KIND, title.c_str(), body.c_str(), nullptr);
 }
 
@@ -1362,11 +1366,12 @@ void CTactGameWnd::OnMissionEnd()
         SetAbortText("ID_BUTTON_FINISH");
         m_finishTextSet = true;
         const int answer = Dialog(DIALOG_YES_NO, "ID_CAPTION_MISSION_SUCCESSFUL",
-                                  Widen("ID_BODY_TEXT_MISSION_SUCCESSFUL"), false);
+                                  Translated("ID_BODY_TEXT_MISSION_SUCCESSFUL", MESSAGE_DIALOG_TEXTS), false);
         if (answer & ANSWER_YES)
             return;
     } else if (game->GetObjectives().ForcesState() == 3) {
-        Dialog(DIALOG_CONFIRM, "ID_CAPTION_MISSION_FAILED", Widen("ID_BODY_TEXT_MISSION_FAILED_SQUAD_DEAD"), false);
+        Dialog(DIALOG_CONFIRM, "ID_CAPTION_MISSION_FAILED",
+               Translated("ID_BODY_TEXT_MISSION_FAILED_SQUAD_DEAD", MESSAGE_DIALOG_TEXTS), false);
     } else {
         std::u16string body = Widen("ID_CAPTION_MISSION_FAILED");
         if (CObjectiveRecord* record = ObjectiveRecordOf(game))
