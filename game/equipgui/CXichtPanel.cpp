@@ -140,10 +140,10 @@ void CXichtPanel::BuildHeadView()
 {
     if (!m_unit || !m_unit->GetCharacter())
         return;
+    // A new scene each time: the one the panel object made for itself, or the last head's, goes.
     if (!m_sceneObject)
         m_sceneObject = std::make_unique<CPanelSceneObject>();
-    else
-        delete m_sceneObject->ExchangeScene(nullptr);
+    delete m_sceneObject->ExchangeScene(nullptr);
     DetachHead();
     m_headModel.reset();
     m_sceneObject->CreateScene();

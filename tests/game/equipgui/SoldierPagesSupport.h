@@ -36,9 +36,13 @@ public:
     CXichtPanel* FindFaceControl(const CStratUnit* unit) override
     {
         calls.push_back("FindFaceControl");
-        for (CXichtPanel* face : faces)
-            if (face && face->GetUnit() == unit)
+        // The caller deletes the face it is given, so the host forgets it as it hands it over.
+        for (auto it = faces.begin(); it != faces.end(); ++it)
+            if (*it && (*it)->GetUnit() == unit) {
+                CXichtPanel* face = *it;
+                faces.erase(it);
                 return face;
+            }
         return nullptr;
     }
     void RedrawSquadFaces() override { calls.push_back("RedrawSquadFaces"); }

@@ -477,10 +477,10 @@ TEST_F(SoldierModels, TheLinkedViewIsAttachedAndShowsTheItemOrTheDroneBody)
     unit->ShowLinkedItem(nullptr);
     EXPECT_EQ(view.shown, (std::vector<CItem*>{rifle.get(), nullptr}));
 
+    FakeLinkedView droneView;   // outlives the drone, which tells its view when it dies
     CStratUnit drone(RACE_DRONE, 28, 0);
     drone.SetInventory(MakeDroneInventory());
     drone.EquipDroneBody(table.Make("Scout drone"), true);
-    FakeLinkedView droneView;
     drone.SetLinkedView(&droneView);
     drone.ShowLinkedItem(nullptr);
     drone.ShowLinkedItem(rifle.get());

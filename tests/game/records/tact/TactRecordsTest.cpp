@@ -458,14 +458,15 @@ TEST(TactRecords, APlacedUnitCarriesItsSoldiersBodyInItsRecord)
     // The inner plan record bears the unit's type name and closes before "id".
     EXPECT_LT(text.find("  plan TactUnit RECORD\r\n"), text.find("  END_OF_TactUnit\r\n  id INT 0\r\n"));
 
+    // The soldier outlives the unit, which lets go of him when it dies.
+    CStratUnit soldier(RACE_HUMAN, 1, 0);
+    soldier.humanoid = true;
     CTactUnit loaded;
     ASSERT_EQ(Load(loaded, text, ""), 0);
     ASSERT_NE(HumanoidOf(loaded.heldSubject.get()), nullptr);
     EXPECT_EQ(HumanoidOf(loaded.heldSubject.get())->lookSpeed, 0.25f);
     EXPECT_EQ(HumanoidOf(loaded.heldSubject.get())->breathPeriod, 1234u);
 
-    CStratUnit soldier(RACE_HUMAN, 1, 0);
-    soldier.humanoid = true;
     IAnimSubject* held = loaded.heldSubject.get();
     loaded.AttachStratUnit(&soldier);
     EXPECT_EQ(loaded.heldSubject, nullptr);
@@ -501,10 +502,10 @@ TEST(TactRecords, AUnitsBodyBlockIsReadOnlyAsItsKind)
     EXPECT_EQ(creature.heldSubject, nullptr);
     creature.placed = false;
 
-    CTactUnit loaded;
-    ASSERT_EQ(Load(loaded, text, ""), 0);
     CStratUnit beast(RACE_HUMAN, 1, 0);
     beast.humanoid = false;
+    CTactUnit loaded;
+    ASSERT_EQ(Load(loaded, text, ""), 0);
     olk::CAssertReturnScope returning;
     loaded.AttachStratUnit(&beast);
     EXPECT_EQ(beast.animSubject, nullptr);
