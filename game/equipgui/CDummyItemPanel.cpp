@@ -101,6 +101,12 @@ void CDummyItemPanel::SetItem(const CItem* item, bool selectable)
     ShowIconLoadedPart(false);
 }
 
+void CDummyItemPanel::SetPicture(const char* picture)
+{
+    m_picture = picture ? picture : "";
+    SetModel(m_picture.c_str());
+}
+
 void CDummyItemPanel::ShowChild(const char* name, bool show)
 {
     CGUIWnd* child = AsWnd(FindDirectChild(name));

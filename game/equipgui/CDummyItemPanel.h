@@ -42,6 +42,8 @@ public:
     // The picture of the item's shape in the variant (0 usable, 1 empty, 2 unusable); empty when
     // the configuration has none.
     static olk::CAString ShapePicture(const CItem* item, int variant);
+    // The flat picture (a skin model) behind the item; an empty name clears it.
+    void SetPicture(const char* picture);
 
     SceneNode* GetModelNode() const { return modelNode; }
     const olk::CAString& GetPictureName() const { return m_picture; }
