@@ -249,7 +249,8 @@ void CGeosphereWnd::RegisterBindings()
         AddBindingOf(&CGeosphereWnd::OnModeCheckbox, EV_CHECKED, box);
         AddBindingOf(&CGeosphereWnd::OnModeCheckbox, EV_UNCHECKED, box);
     }
-    AddBindingOf(&CGeosphereWnd::OnInduceMission, EV_CLICKED, "CheckboxInduceMission");
+    // A check box never sends a button's click: the player's tick is the request.
+    AddBindingOf(&CGeosphereWnd::OnInduceMission, EV_CHECKED, "CheckboxInduceMission");
     AddBindingOf(&CGeosphereWnd::OnDeactivated, EV_DEACTIVATED, "GeosphereWnd");
     AddBindingOf(&CGeosphereWnd::OnStrategicGameTimer, EV_TIMER, "StrategicGameTimer");
 }
@@ -411,8 +412,14 @@ void CGeosphereWnd::OnModeCheckbox(CGUIHierarchyObject* sender)
 
 void CGeosphereWnd::OnInduceMission(CGUIHierarchyObject*)
 {
-    if (CGeosphere* globe = GetGeosphere())
-        globe->RequestMissionForSelectedArea();
+    CGeosphere* globe = GetGeosphere();
+    const int mission = globe ? globe->RequestMissionForSelectedArea() : -1;
+    // The tick stays for the area a mission was found in; a request the strategic AI refused
+    // leaves the box unticked.
+    m_inducedArea = mission >= 0 ? globe->selectedAreaId : -1;
+    if (mission < 0)
+        if (CGUICheckBox* box = CGUICheckBox::AsCheckBox(m_frame.induceMission))
+            box->Uncheck(false);
 }
 
 void CGeosphereWnd::OnDeactivated(CGUIHierarchyObject*)

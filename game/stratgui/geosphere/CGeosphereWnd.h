@@ -179,6 +179,7 @@ private:
     bool m_titleShownEmpty = false;
     bool m_viewHidden = false;
     int m_droppedTickReports = 0;
+    int m_inducedArea = -1;   // the area whose mission the ticked "CheckboxInduceMission" asked for
     std::unique_ptr<CStratLogView> m_logView;   // the console's view of the game's logger
     // The controls every frame brings up to date, found once after the definition was read (the
     // window owns them for its whole life); null for those the definition lacks.

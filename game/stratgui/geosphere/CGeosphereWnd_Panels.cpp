@@ -88,6 +88,10 @@ void CGeosphereWnd::UpdateInduceMissionCheckbox()
                  !globe.HasVisibleAreaMission(globe.selectedAreaId, true);
     }
     EnableWnd(m_frame.induceMission, enable);
+    // The tick of a request belongs to the area it was made for: another selection clears it.
+    CGUICheckBox* box = CGUICheckBox::AsCheckBox(m_frame.induceMission);
+    if (box && box->IsChecked() && globe.selectedAreaId != m_inducedArea)
+        box->Uncheck(false);
 }
 
 void CGeosphereWnd::UpdateInfoPanels()

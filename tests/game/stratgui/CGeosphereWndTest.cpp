@@ -5,6 +5,7 @@
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/render/shapes/Shape2D.h"
 #include "game/globe/world/GeoGameStructItems.h"
+#include "game/strat/missions/CMission.h"
 #include "game/strat/missions/StrategicAIGlobe.h"
 #include "tests/game/globe/GlobeTestWorld.h"
 #include "game/stratgui/base/CBaseViewPanel.h"
@@ -461,6 +462,51 @@ TEST_F(GlobeWindowOnAWorld, AnUnexploredAreaShowsOnlyItsPanelAndCapitalsOpenTheM
     globe->geoGameStruct.geoAreasList[0].capital = true;
     window->OnUpdate();
     EXPECT_FALSE(Control("ButtonResearch")->IsDisabled());
+}
+
+// The player's click ticks "Seek a mission" and asks for a mission in the selected area: the tick
+// stays while that area is selected and goes with another selection; a request the strategic AI
+// refuses leaves the box unticked.
+TEST_F(GlobeWindowOnAWorld, SeekAMissionTicksOnAClickAndAsksForTheSelectedArea)
+{
+    StrategicAI& ai = game->strategicAI;
+    ai.player.controlledAreas = {0};
+    ai.player.unexploredAreas = {1};   // with a base: a reconnaissance is made
+    ai.player.exploredAreas = {2};
+    globe->geoGameStruct.geoAreasList[1].baseIndex = 0;
+    globe->geoGameStruct.countries.records.resize(1);
+    for (int a : {1, 2}) {
+        // Area 2 has no first-mission event: its request is refused.
+        globe->geoGameStruct.geoAreasList[size_t(a)].areaeOwner = AREA_HUMAN;
+        globe->geoGameStruct.geoAreasList[size_t(a)].countryIndex = 0;
+    }
+    auto* box = CGUICheckBox::AsCheckBox(Control("CheckboxInduceMission"));
+    ASSERT_NE(box, nullptr);
+    auto click = [&] {
+        box->OnLeftDownHook(2, 2);
+        box->OnLeftUpHook(2, 2);
+    };
+
+    globe->selectedAreaId = 2;
+    window->OnUpdate();
+    ASSERT_FALSE(box->IsDisabled());
+    click();
+    EXPECT_FALSE(box->IsChecked());
+    EXPECT_EQ(game->missionManager.GetMissionCount(), 0);
+
+    globe->selectedAreaId = 1;
+    window->OnUpdate();
+    ASSERT_FALSE(box->IsDisabled());
+    click();
+    EXPECT_TRUE(box->IsChecked());
+    ASSERT_EQ(game->missionManager.GetMissionCount(), 1);
+    EXPECT_TRUE(game->missionManager.GetMission(0)->shown);
+    window->OnUpdate();
+    EXPECT_TRUE(box->IsChecked());
+    globe->selectedAreaId = 2;
+    window->OnUpdate();
+    EXPECT_FALSE(box->IsChecked());
+    EXPECT_EQ(game->missionManager.GetMissionCount(), 1);
 }
 
 TEST(UnprojectPickRay, UnprojectsBothDepthEndsAndRefusesWhatHasNoRay)
