@@ -22,6 +22,8 @@
 #include "game/tact/scene/CCameraMng.h"
 #include "game/tact/story/CCutscenePerformer.h"
 #include "game/tact/core/CTactGame.h"
+#include "game/tactgui/CDebriefingWnd.h"
+#include "game/tactgui/CDeploymentWnd.h"
 #include "game/tactgui/CTactGameWnd.h"
 #include "game/units/combat/CAfterShotMng.h"
 #include "libvorrel/window/BasicApp.h"
@@ -102,6 +104,8 @@ void StartGame(const char* commandLine, GameStart& start)
     SetGameWindowMaker(GW_SEND_MATERIAL, &CSendMaterialWnd::Make);
     SetGameWindowMaker(GW_ASK_PEOPLE, &CAskForPeopleWnd::Make);
     SetGameWindowMaker(GW_TACT_GAME, &CTactGameWnd::Make);
+    SetGameWindowMaker(GW_DEPLOYMENT, &CDeploymentWnd::Make);
+    SetGameWindowMaker(GW_DEBRIEFING, &CDebriefingWnd::Make);
     SetGameDateFormatter(&FormatGameSeconds);
     InstallUnitAnimation();
     start.game = new CGameApp;

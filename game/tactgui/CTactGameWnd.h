@@ -132,7 +132,9 @@ public:
     // The point clamped into the clipping area, in window coordinates.
     void ClampToClippingArea(int& x, int& y) const;
     // The key-map position of a command code (found by its name); -1 when the map has none.
-    int BindingPositionOf(int code) const;
+    int BindingPositionOf(int code) const { return BindingPositionOf(m_keyBindings, code); }
+    // The same in a given key map (null: none).
+    static int BindingPositionOf(const CKeyBindings* bindings, int code);
 
     // --- the interface ---------------------------------------------------------------------------
     void HideInterface();

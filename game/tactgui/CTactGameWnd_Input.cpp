@@ -170,14 +170,14 @@ bool CTactGameWnd::PostModifierVariant(int code)
     return false;
 }
 
-int CTactGameWnd::BindingPositionOf(int code) const
+int CTactGameWnd::BindingPositionOf(const CKeyBindings* bindings, int code)
 {
     const char* name = TactCommandName(code);
-    if (!name || !m_keyBindings)
+    if (!name || !bindings)
         return -1;
     // The key map keeps named commands only, at positions of its own.
-    for (int position = 0; position < m_keyBindings->GetCount(); ++position)
-        if (m_keyBindings->GetBinding(position).name == name)
+    for (int position = 0; position < bindings->GetCount(); ++position)
+        if (bindings->GetBinding(position).name == name)
             return position;
     return -1;
 }

@@ -998,6 +998,66 @@ Node TactGame()
                  std::move(icons)});
 }
 
+// ---- The deployment and debriefing windows -------------------------------------------------------
+
+// The deployment: the mission's minimap scene fills the window, which draws nothing of its own over
+// it but a strip along the bottom with the title, the hint and the two buttons.
+Node Deployment()
+{
+    Node window = Make("WINDOW", "DeploymentWnd", 0, 0, 1024, 768);
+    window.properties.push_back("DUMMY_STYLE 1");
+    Node strip = Panel("PanelDeployment", 0, 716, 1024, 52,
+                       {Label("LabelTitle", 12, 4, 300, 20, "ID_TITLE", "normal_bold"),
+                        Label("LabelHint", 12, 26, 640, 20, "ID_TEXT_DEPLOYMENT"),
+                        Button("ButtonCancel", 700, 10, 150, 32, "ID_BUTTON_CANCEL"),
+                        Button("ButtonDone", 862, 10, 150, 32, "ID_BUTTON_DONE")});
+    strip.properties.push_back(PanelText("", 0, 0, "normal"));
+    return With(std::move(window), {std::move(strip)});
+}
+
+// The debriefing: the result over the statistics, each a caption and its amount, and the list of
+// the items brought back, a row of amount and name each.
+Node Debriefing()
+{
+    Node window = With(Dialog("DebriefingWnd", 1024, 768), {});
+    Node caption = Make("LABEL", "LabelCaption", 0, 36, 1024, 32);
+    caption.properties.push_back(Text("", -1, 8, "normal_bold"));
+    const char* const statistics[][3] = {
+        {"LabelEnemiesKilled", "ID_ENEMIES_KILLED", "LabelEnemiesKilledAmount"},
+        {"LabelCasualties", "ID_CASUALTIES", "LabelCasualtiesAmount"},
+        {"LabelTotalExperience", "ID_TOTAL_EXPERIENCE", "LabelTotalExperienceAmount"},
+        {"LabelTotalShots", "ID_TOTAL_SHOTS", "LabelTotalShotsAmount"},
+        {"LabelHitRatio", "ID_HIT_RATIO", "LabelHitRatioAmount"},
+        {"", "", ""},
+        {"LabelBestSoldierCaption", "ID_BEST_SOLDIER", "LabelBestSoldier"},
+        {"LabelTotalInjuriesCaption", "ID_TOTAL_INJURIES", "LabelTotalInjuries"},
+        {"LabelMostInjuredCaption", "ID_MOST_INJURED", "LabelMostInjured"},
+        {"LabelTotalSickbayCaption", "ID_TOTAL_SICKBAY", "LabelTotalSickbay"},
+    };
+    std::vector<Node> lines;
+    int y = 8;
+    for (const auto& line : statistics) {
+        // The captured enemies have a line of their own, which the window hides.
+        if (*line[0] == 0)
+            lines.push_back(Group("PanelEnemiesCaptured", 8, y, 440, 24,
+                                  {Label("LabelEnemiesCaptured", 0, 0, 240, 24, "ID_ENEMIES_CAPTURED"),
+                                   Label("LabelEnemiesCapturedAmount", 240, 0, 200, 24)}));
+        else
+            Append(lines, Field(line[0], line[1], line[2], 8, y, 240, 200));
+        y += 30;
+    }
+    Node statisticsPanel = Panel("PanelStatistics", 40, 90, 456, 320, std::move(lines));
+    Node row = Make("CONTROL", "ControlItem", 0, 0, 408, 24);
+    AddLook(row, ROW);
+    row.properties.push_back(RowText("", 2, 4));
+    row = With(std::move(row), {Label("LabelAmount", 4, 0, 60, 24), Label("LabelItem", 70, 0, 334, 24)});
+    Node itemsCaption = Label("LabelItemsCaption", 528, 90, 424, 24, "ID_ITEMS_BROUGHT_BACK", "normal_bold");
+    return With(std::move(window),
+                {std::move(caption), std::move(statisticsPanel), std::move(itemsCaption),
+                 List("ListboxItems", 528, 120, 424, 540, {std::move(row)}),
+                 Button("ButtonDone", 437, 700, 150, 34, "ID_BUTTON_DONE")});
+}
+
 Node RadialInfo()
 {
     Node window = Make("WINDOW", "RadiaInfoWnd", 0, 0, 170, 176);
@@ -1107,6 +1167,10 @@ Node Layout(const ScreenFile& file)
         return TactGame();
     if (window == "RadiaInfoWnd")
         return RadialInfo();
+    if (window == "DeploymentWnd")
+        return Deployment();
+    if (window == "DebriefingWnd")
+        return Debriefing();
     return Myrmecol();
 }
 
@@ -1319,6 +1383,31 @@ const std::vector<ScreenFile>& ScreenFiles()
           {"ContainerTop", "CGUIControl"},
           {"NameContainer", "CGUIControl"},
           {"ControlName", "CGUIControl"}}},
+        {"Tactical/Configs/Interface/DeploymentWnd_opt.txt",
+         "DeploymentWnd",
+         true,
+         {},
+         {{"ButtonDone", "CGUIButton"}, {"ButtonCancel", "CGUIButton"}}},
+        {"Tactical/Configs/Interface/DebriefingWnd_opt.txt",
+         "DebriefingWnd",
+         true,
+         {},
+         {{"LabelCaption", "CGUIControl"},
+          {"LabelEnemiesKilledAmount", "CGUIControl"},
+          {"LabelCasualtiesAmount", "CGUIControl"},
+          {"LabelTotalExperienceAmount", "CGUIControl"},
+          {"LabelTotalShotsAmount", "CGUIControl"},
+          {"LabelHitRatioAmount", "CGUIControl"},
+          {"LabelEnemiesCapturedAmount", "CGUIControl"},
+          {"LabelBestSoldier", "CGUIControl"},
+          {"LabelTotalInjuries", "CGUIControl"},
+          {"LabelMostInjured", "CGUIControl"},
+          {"LabelTotalSickbay", "CGUIControl"},
+          {"ListboxItems", "CGUIListBox"},
+          {"ControlItem", "CGUIControl"},
+          {"LabelAmount", "CGUIControl"},
+          {"LabelItem", "CGUIControl"},
+          {"ButtonDone", "CGUIButton"}}},
         {"Strategic/Configs/Interface/Geosphere/MyrmecolWnd_opt.txt",
          "MyrmecolWnd",
          false,

@@ -57,35 +57,6 @@ constexpr const char* WINDOW_FILES[GW_COUNT] = {
     "Share/Configs/Interface/TutorialWnd_opt.txt",
 };
 
-// The deployment window until the tactical layer registers its own: it shows no minimap and offers
-// no choice, so once started for a tactical game whose deployment stage built a map it confirms the
-// mission's landing point as it stands (command 63, the deployment's start) on its next frame, and
-// the mission loads on. Otherwise there is nothing to confirm, and it stays.
-class CDeploymentStandIn : public CDeploymentScreen
-{
-public:
-    static constexpr int COMMAND_START_MISSION = 63;
-
-    using CDeploymentScreen::CDeploymentScreen;
-
-    void SetTactGame(CTactGameSeam* game) override { m_game = game; }
-    void Start() override { m_confirm = m_game && m_game->IsDeploymentPrepared(); }
-
-    void OnUpdate() override
-    {
-        CDeploymentScreen::OnUpdate();
-        if (!m_confirm)
-            return;
-        m_confirm = false;
-        if (GUIScreen* desktop = GetDesktop())
-            desktop->PostCommand(COMMAND_START_MISSION, this);
-    }
-
-private:
-    CTactGameSeam* m_game = nullptr;
-    bool m_confirm = false;
-};
-
 // The team screens until the equipment screens exist: nobody's equipment changes, and on its first
 // frame shown the screen leaves the way its mode leaves (squad management back to the globe, the
 // pre-mission equipment back to the briefing, the assault equipment on to the assault, the spaceship
@@ -137,7 +108,7 @@ CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
     case GW_PROFILES: return new CProfilesWnd(desktop);
     case GW_LOADING_SCREEN: return new CLoadingScreenWnd(desktop);
     case GW_SYSTEM_MENU: return new CSystemMenuWnd(desktop);
-    case GW_DEPLOYMENT: return new CDeploymentStandIn(desktop);
+    case GW_DEPLOYMENT: return new CDeploymentScreen(desktop);
     case GW_DEBRIEFING: return new CDebriefingScreen(desktop);
     case GW_LOAD_SAVE: return new CLoadSaveWnd(desktop);
     case GW_ASK_MATERIAL:

@@ -437,5 +437,6 @@ olk::CAString TactStats::GetNewEquipCountText(int index) const
     const SItemTemplateAndCount& entry = newEquip[size_t(index)];
     const int pack = World().GetPackSize(entry.itemTemplate.c_str());
     // Equipment without a pack size shows its plain count.
-    return Number(pack > 0 ? (entry.count + pack - 1) / pack : entry.count);
+    // Whole packs, rounded up in 64 bits: a saved count near the top of the range stays in range.
+    return Number(pack > 0 ? int((int64_t(entry.count) + pack - 1) / pack) : entry.count);
 }
