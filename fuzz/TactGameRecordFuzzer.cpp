@@ -2,6 +2,7 @@
 // logger, objectives, area effects, views, placed items and title), read from the input through the
 // record file reader inside the returning scope, as the program reads a save, into a game whose
 // mission has the managers of a small map; a game that read it runs a few ticks and is saved again.
+#include "fuzz/DebriefingFuzzSupport.h"
 #include "fuzz/RecordFuzzSupport.h"
 #include "game/map/areas/CAreasMng.h"
 #include "game/map/areas/CDoorMng.h"
@@ -99,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (LoadRecordFile(&workingDirectory, path, saved, lsmState) != 0)
         return 0;
     CTactGame& game = *saved.game;
+    // The debriefing shows the statistics read.
+    fuzzsupport::FillDebriefing(game, fuzzsupport::SMALL_DEBRIEFING);
     uint32_t now = game.GetLastFrameTime();
     game.ResumeGame();
     for (int frame = 0; frame < 4; ++frame)

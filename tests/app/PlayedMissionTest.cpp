@@ -443,6 +443,10 @@ TEST_F(PlayedMission, AMissionLaunchedFromItsBriefingShowsTheMapAndAnswers)
     ASSERT_TRUE(PumpUntil([&] { return start.game->GetState() == CGameApp::asBriefing; }, 10000));
     Pump(500);
     ClickControl(start.game->GetBriefingWnd(), "ButtonLaunch");
+    // The mission's deployment: its first landing point is offered and confirmed.
+    ASSERT_TRUE(PumpUntil([&] { return start.game->GetState() == CGameApp::asDeployment; }, 120000));
+    Pump(500);
+    ClickControl(start.game->GetDeploymentWnd(), "ButtonDone");
     ASSERT_TRUE(WaitForMission(120000)) << "the mission did not start";
 
     // The landing cutscene shows its actor; once it has ended the camera is the player's.

@@ -4,6 +4,7 @@
 
 #include "game/tact/core/CTactGame.h"
 
+#include "game/map/areas/CAreasMng.h"
 #include "game/map/generator/CSceneGenerator.h"
 #include "game/map/generator/GeneratorHelpers.h"
 #include "game/strat/missions/CMission.h"
@@ -153,6 +154,17 @@ void CTactGame::SetupCapsuleModels()
         entry.pointIndex = -1;
         entry.topModel = CAPSULE_FILES[k][0];
         entry.bottomModel = CAPSULE_FILES[k][1];
+    }
+    // A deployment left without starting kept its chosen point in the mission: offered again as the
+    // chosen one while the map still has that landing point.
+    const auto* mission = dynamic_cast<const CMission*>(m_mission);
+    if (mission && m_generator && mission->deploymentAreaId >= 0 && mission->deploymentPointIndex >= 0) {
+        const CAreasMng& areas = m_generator->GetAreaSet();
+        if (mission->deploymentPointIndex < areas.GetPointCount(mission->deploymentAreaId) &&
+            areas.GetUseName(mission->deploymentAreaId) == "Deployment_area") {
+            m_capsuleModels[1].areaId = mission->deploymentAreaId;
+            m_capsuleModels[1].pointIndex = mission->deploymentPointIndex;
+        }
     }
     ShowDeploymentAreas(m_minimapScene.get());
 }

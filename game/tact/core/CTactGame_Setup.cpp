@@ -163,9 +163,10 @@ void CTactGame::ShowDeploymentAreas(CTactScene* scene)
         if (chosen.areaId < 0 && areas.GetPointCount(area) > 0) {
             chosen.areaId = area;
             chosen.pointIndex = 0;
-            areas.PlaceModelAt(area, 0, engine, chosen.bottomModel.c_str());
         }
     }
+    if (chosen.areaId >= 0)
+        areas.PlaceModelAt(chosen.areaId, chosen.pointIndex, engine, chosen.bottomModel.c_str());
 }
 
 void CTactGame::HideDeploymentAreas(CTactScene* scene)

@@ -31,6 +31,7 @@
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "tests/game/stratgui/RunningReportLog.h"
 #include "tests/game/stratgui/StrategicWindowClasses.h"
+#include "game/tactgui/CDebriefingWnd.h"
 #include "tests/game/tact/RunningMissionFixture.h"
 
 #include <FreeImage.h>
@@ -244,6 +245,10 @@ TEST_F(RunningScreens, TheGlobeAndTheFirstMissionsBriefingAreDrawnAndTheSquadCom
 
     // Launched, won by the console, debriefed: the squad comes home to the globe.
     Press(briefing, "ButtonLaunch");
+    ASSERT_TRUE(IdleUntil(CGameApp::asDeployment));
+    Frames(3);
+    Take("deployment");
+    ASSERT_NO_FATAL_FAILURE(tacttest::ConfirmDeployment(*shell.game));
     ASSERT_TRUE(IdleUntil(CGameApp::asTacticalGame));
     CTactGame* tact = CTactGame::GetCurrent();
     ASSERT_NE(tact, nullptr);
@@ -265,7 +270,15 @@ TEST_F(RunningScreens, TheGlobeAndTheFirstMissionsBriefingAreDrawnAndTheSquadCom
         ++messages;
         message->EndModal();
     });
-    shell.window->PostCommand(74, nullptr);
+    // The debriefing tells the won mission; Enter leaves it.
+    auto* debriefing = dynamic_cast<CDebriefingWnd*>(shell.game->GetDebriefingWnd());
+    ASSERT_NE(debriefing, nullptr);
+    EXPECT_FALSE(debriefing->IsHidden());
+    EXPECT_EQ(std::u16string(debriefing->Control("LabelCaption")->GetCaption().GetText().c_str()),
+              u"Mission accomplished");
+    Frames(3);
+    Take("debriefing");
+    EXPECT_EQ(debriefing->OnKeyDown(CDebriefingWnd::KEY_ENTER, 1, 0), 0);
     ASSERT_TRUE(IdleUntil(CGameApp::asGeosphere));
     EXPECT_EQ(messages, 0);
     shell.game->GetGameRoot()->SetCanShowTutorial(false);

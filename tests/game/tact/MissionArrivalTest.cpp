@@ -257,6 +257,36 @@ TEST_F(MissionArrival, HoveringAndClickingALandingPointChoosesIt)
     EXPECT_EQ(mission.deploymentPointIndex, 1);
 }
 
+// A deployment left for the globe keeps the chosen point in the mission; the next deployment of
+// the mission offers it as the chosen one, and a point the map no longer has is not taken.
+TEST_F(MissionArrival, ACancelledDeploymentOffersItsChosenPointAgain)
+{
+    row.phaseList[0].deploy = 1;
+    game->PrepareDeployment(&mission, 0);
+    LookDownOnMinimap();
+    ASSERT_FALSE(HasFatalFailure());
+    const int area = DeploymentArea();
+    ASSERT_GE(area, 0);
+    HoverOver(Vector3(825, 525, 0));
+    int x = 0, y = 0;
+    PixelOf(Vector3(825, 525, 0), x, y);
+    game->ExecuteCommand(139, x, y, WINDOW, WINDOW);
+    ASSERT_EQ(game->GetCapsuleModel(1).pointIndex, 2);
+    game->CancelDeployment();
+    EXPECT_EQ(mission.deploymentAreaId, area);
+    EXPECT_EQ(mission.deploymentPointIndex, 2);
+
+    game->PrepareDeployment(&mission, 0);
+    EXPECT_EQ(game->GetCapsuleModel(1).areaId, area);
+    EXPECT_EQ(game->GetCapsuleModel(1).pointIndex, 2);
+    game->CancelDeployment();
+
+    mission.deploymentPointIndex = 7;
+    game->PrepareDeployment(&mission, 0);
+    EXPECT_EQ(game->GetCapsuleModel(1).areaId, area);
+    EXPECT_EQ(game->GetCapsuleModel(1).pointIndex, 0);
+}
+
 TEST_F(MissionArrival, WithoutADeploymentTheLandingCommandsDoNothing)
 {
     game->GenerateDeployment(&mission, false);

@@ -15,6 +15,8 @@
 #include "game/tact/scene/CCameraMng.h"
 #include "game/tact/story/CCutscenePerformer.h"
 #include "game/tact/core/CTactGame.h"
+#include "game/tactgui/CDebriefingWnd.h"
+#include "game/tactgui/CDeploymentWnd.h"
 #include "game/tactgui/CTactGameWnd.h"
 #include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
 #include "game/units/unit/CTactUnit.h"
@@ -47,6 +49,16 @@ inline bool EnterTutorialMission(MainDesktopWnd& window, CGameApp& game,
     for (int frame = 0; frame < 60 && game.GetState() != CGameApp::asTacticalGame; ++frame)
         window.Update();
     return game.GetState() == CGameApp::asTacticalGame;
+}
+
+// The deployment window's ButtonDone pressed: the landing point it offers is confirmed (63).
+inline void ConfirmDeployment(CGameApp& game)
+{
+    CGUIWnd* window = game.GetDeploymentWnd();
+    CGUIWnd* done = window ? CGUIWnd::AsWnd(window->FindChild("ButtonDone")) : nullptr;
+    ASSERT_NE(done, nullptr);
+    ASSERT_FALSE(done->IsDisabled()) << "the deployment has no landing point to confirm";
+    window->HandleEvent("ButtonDone", CDeploymentWnd::EV_CLICK, done);
 }
 
 // Whether a pixel shows something lit, by one of two rules: the three channels together above 60
@@ -93,6 +105,8 @@ protected:
     {
         SetGameWindowMaker(GW_BRIEFING, &CBriefingWnd::Make);
         SetGameWindowMaker(GW_TACT_GAME, &CTactGameWnd::Make);
+        SetGameWindowMaker(GW_DEPLOYMENT, &CDeploymentWnd::Make);
+        SetGameWindowMaker(GW_DEBRIEFING, &CDebriefingWnd::Make);
         CGameRoot::SetTactGameFactory(&CTactGame::Create);
         CCameraMng::RegisterFactories();
         CCutscenePerformer::RegisterFactory();
@@ -111,6 +125,8 @@ protected:
         CGameRoot::SetTactGameFactory(nullptr);
         SetGameWindowMaker(GW_BRIEFING, nullptr);
         SetGameWindowMaker(GW_TACT_GAME, nullptr);
+        SetGameWindowMaker(GW_DEPLOYMENT, nullptr);
+        SetGameWindowMaker(GW_DEBRIEFING, nullptr);
     }
 
     // The game's message dialogs answer at once: Yes where they ask (No without yes), and the
@@ -165,6 +181,11 @@ protected:
         CGUIWnd* launch = CGUIWnd::AsWnd(briefing->FindChild("ButtonLaunch"));
         ASSERT_NE(launch, nullptr);
         briefing->HandleEvent("ButtonLaunch", CBriefingWnd::EV_CLICKED, launch);
+        // The deployment's offered landing point is confirmed.
+        for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asDeployment; ++frame)
+            shell.Frame();
+        ASSERT_EQ(shell.game->GetState(), CGameApp::asDeployment);
+        ASSERT_NO_FATAL_FAILURE(ConfirmDeployment(*shell.game));
         for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
             shell.Frame();
         ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);

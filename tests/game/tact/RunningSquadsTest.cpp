@@ -12,6 +12,8 @@
 #include "game/tact/scene/CCameraMng.h"
 #include "game/tact/story/CCutscenePerformer.h"
 #include "game/tact/core/CTactGame.h"
+#include "game/tactgui/CDebriefingWnd.h"
+#include "game/tactgui/CDeploymentWnd.h"
 #include "game/tactgui/CTactGameWnd.h"
 #include "game/units/manager/CSquadMng.h"
 #include "game/units/unit/CTactUnit.h"
@@ -19,6 +21,7 @@
 #include "game/units/manager/SquadAI.h"
 #include "platform/PlatWindow.h"
 #include "tests/game/stratgui/RunningGlobeFixture.h"
+#include "tests/game/tact/RunningMissionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,8 @@ protected:
     {
         SetGameWindowMaker(GW_BRIEFING, &CBriefingWnd::Make);
         SetGameWindowMaker(GW_TACT_GAME, &CTactGameWnd::Make);
+        SetGameWindowMaker(GW_DEPLOYMENT, &CDeploymentWnd::Make);
+        SetGameWindowMaker(GW_DEBRIEFING, &CDebriefingWnd::Make);
         CGameRoot::SetTactGameFactory(&CTactGame::Create);
         CCameraMng::RegisterFactories();
         CCutscenePerformer::RegisterFactory();
@@ -103,6 +108,9 @@ protected:
         CGUIWnd* launch = CGUIWnd::AsWnd(briefing->FindChild("ButtonLaunch"));
         ASSERT_NE(launch, nullptr);
         briefing->HandleEvent("ButtonLaunch", CBriefingWnd::EV_CLICKED, launch);
+        for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asDeployment; ++frame)
+            shell.Frame();
+        ASSERT_NO_FATAL_FAILURE(tacttest::ConfirmDeployment(*shell.game));
         for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
             shell.Frame();
         ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
@@ -120,6 +128,8 @@ protected:
         CGameRoot::SetTactGameFactory(nullptr);
         SetGameWindowMaker(GW_BRIEFING, nullptr);
         SetGameWindowMaker(GW_TACT_GAME, nullptr);
+        SetGameWindowMaker(GW_DEPLOYMENT, nullptr);
+        SetGameWindowMaker(GW_DEBRIEFING, nullptr);
     }
 
     CMission* first = nullptr;
