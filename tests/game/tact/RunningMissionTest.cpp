@@ -186,8 +186,14 @@ TEST_F(RunningMission, TheDebugWinEndsTheMissionInTheDebriefingAndTheSquadComesH
     EXPECT_FALSE(game->GetObjectives().tactStats.missionSurvivedList.empty()) << "the statistics were recorded";
     Picture("debriefing");
 
-    // The debriefing done (its window posts 74): the results go home and the globe runs again.
-    shell.window->PostCommand(74, nullptr);
+    // The debriefing tells the won mission; its ButtonDone (74) sends the results home and the
+    // globe runs again.
+    auto* debriefing = dynamic_cast<CDebriefingWnd*>(shell.game->GetDebriefingWnd());
+    ASSERT_NE(debriefing, nullptr);
+    EXPECT_EQ(std::u16string(debriefing->Control("LabelCaption")->GetCaption().GetText().c_str()),
+              u"Mission accomplished");
+    debriefing->HandleEvent("ButtonDone", CDebriefingWnd::EV_CLICK, debriefing->Control("ButtonDone"));
+    EXPECT_TRUE(debriefing->IsHidden());
     for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asGeosphere; ++frame)
         shell.Frame();
     EXPECT_EQ(shell.game->GetState(), CGameApp::asGeosphere);
@@ -443,7 +449,7 @@ TEST_F(RunningMission, TheTutorialWonByTheConsoleEndsInTheDebriefingAndTheSquadC
         shell.App().Idle();
     ASSERT_EQ(shell.game->GetState(), CGameApp::asDebriefing);
     Picture("tutorial-debriefing");
-    shell.window->PostCommand(74, nullptr);
+    ASSERT_EQ(shell.game->GetDebriefingWnd()->OnKeyDown(CDebriefingWnd::KEY_SPACE, 1, 0), 0);
     for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asGeosphere; ++frame)
         shell.Frame();
     EXPECT_EQ(shell.game->GetState(), CGameApp::asGeosphere);
