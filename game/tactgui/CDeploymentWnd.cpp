@@ -153,6 +153,9 @@ void CDeploymentWnd::OnCustomDraw()
             camera->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
     m_game->RenderMinimapForDeployment();
+    // The interface is drawn with the depth test over the scene: the scene's depths must not hide it.
+    if (plat::HasGLLibrary())
+        glClear(GL_DEPTH_BUFFER_BIT);
 }
 
 // ---- Controls and keys ------------------------------------------------------------------------------

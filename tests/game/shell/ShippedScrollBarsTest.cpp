@@ -82,7 +82,7 @@ const WindowBars WINDOWS[] = {
       "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar", "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar",
       "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar", "ListboxAbilities/_ScrollBar", "ListboxItems/_ScrollBar",
       "ListboxDescription/_ScrollBar"}},
-    {"tactical/configs/interface/debriefingwnd_opt.txt", {}},
+    {"tactical/configs/interface/debriefingwnd_opt.txt", {"ListboxItems/_ScrollBar"}},
     {"tactical/configs/interface/deploymentwnd_opt.txt", {}},
     {"tactical/configs/interface/radialinfownd_opt.txt", {}},
     {"tactical/configs/interface/tactequipwnd_opt.txt", {}},
@@ -317,7 +317,7 @@ TEST_F(ShippedScrollBars, EverySliderDragsAlongTheTrackBetweenItsButtons)
             }();
         }
     }
-    EXPECT_EQ(checked, 69);
+    EXPECT_EQ(checked, 70);
 }
 
 // The slider stands out from its track: the definition gives it a face colour of its own, clearly
@@ -351,7 +351,7 @@ TEST_F(ShippedScrollBars, SlidersStandOutFromTheirTrack)
             EXPECT_GE(distance(face, track), 60);
         }
     }
-    EXPECT_EQ(checked, 69);
+    EXPECT_EQ(checked, 70);
 }
 
 // A list's bar runs the list's full length beside its panel, and the panel clips to its own size
@@ -416,5 +416,5 @@ TEST_F(ShippedScrollBars, ListBarsSitBesideAPanelThatClipsToItsSize)
             }();
         }
     }
-    EXPECT_EQ(lists, 55);
+    EXPECT_EQ(lists, 56);
 }
