@@ -21,8 +21,11 @@ set(TESSARINE_SUITE_TESTS
     game_tact_tests
     olk_tests
     platform_tests
+    vorrel_bsp_tests
     vorrel_core_tests
-    vorrel_render_tests)
+    vorrel_gui_tests
+    vorrel_render_tests
+    vorrel_scene_tests)
 
 # One GoogleTest executable for one source folder: tessarine_test(<name> <sources>... LIBS <libs>...
 # [PROPERTIES <test properties>...]); the properties go to every test of the executable. CTest runs
