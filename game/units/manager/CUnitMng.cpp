@@ -17,7 +17,7 @@
 #include "game/tact/story/CCutscenePerformer.h"
 #include "game/tact/story/CTactEventOptions.h"
 #include "game/tact/core/CTactGame.h"
-#include "game/units/combat/CTactItemRules.h"
+#include "game/units/combat/CTactEquipment.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 
 #include <algorithm>
@@ -36,7 +36,7 @@ void SizeExclamationTimes(std::vector<int32_t>& own, std::vector<int32_t>& enemy
 }   // namespace
 
 CUnitMng::CUnitMng(CTactGame* game)
-    : CTactMngBase(game), m_itemRules(std::make_unique<CTactItemRules>(this)), m_selection(this)
+    : CTactMngBase(game), m_equipment(std::make_unique<CTactEquipment>(this)), m_selection(this)
 {
     for (CSelection& s : m_saved)
         s.SetOwner(this);
@@ -44,7 +44,7 @@ CUnitMng::CUnitMng(CTactGame* game)
     SizeExclamationTimes(m_exclamationTimes, m_enemyExclamationTimes);
 }
 
-CUnitMng::CUnitMng() : m_itemRules(std::make_unique<CTactItemRules>(this)), m_selection(this)
+CUnitMng::CUnitMng() : m_equipment(std::make_unique<CTactEquipment>(this)), m_selection(this)
 {
     for (CSelection& s : m_saved)
         s.SetOwner(this);
@@ -115,6 +115,14 @@ bool CUnitMng::IsTeleportFootprint(const SFieldId& field, int footprintClass) co
             return false;
     }
     return true;
+}
+
+CGroundInventory* CUnitMng::GetGroundInventory() const
+{
+    if (auto* ground = m_game ? dynamic_cast<CGroundMng*>(GetManager(TMS_GROUND)) : nullptr)
+        if (CGroundInventory* inventory = ground->GetInventory())
+            return inventory;
+    return m_ground;
 }
 
 CLogger* CUnitMng::GetLogger() const
@@ -258,10 +266,17 @@ void CUnitMng::UpdateAuraCasters()
 
 void CUnitMng::BindItemRules()
 {
-    m_itemRules->Bind(dynamic_cast<CGroundMng*>(GetManager(TMS_GROUND)), this);
-    // The research the items are tested against is the strategic game's, when the mission has one.
-    if (auto* strat = m_game ? dynamic_cast<CStratGame*>(m_game->GetStratGame()) : nullptr)
-        m_itemRules->SetResearch(strat->GetResearch());
+    auto* ground = dynamic_cast<CGroundMng*>(GetManager(TMS_GROUND));
+    m_equipment->Bind(ground, this);
+    // Whatever the units drop or pick up lies on the mission's ground.
+    if (ground)
+        SetGroundInventory(ground->GetInventory());
+    // The research the items are tested against is the strategic game's, when the mission has one,
+    // and so are the rules of who may use what and the message dialogs.
+    if (auto* strat = m_game ? dynamic_cast<CStratGame*>(m_game->GetStratGame()) : nullptr) {
+        m_equipment->SetResearch(strat->GetResearch());
+        m_equipment->head = &strat->equipmentRules;
+    }
 }
 
 bool CUnitMng::IsCutsceneRunning() const
@@ -549,7 +564,8 @@ void CUnitMng::FrameUpdate(bool)
 void CUnitMng::SimulatePlayerPlans()
 {
     m_batch = false;
-    std::unique_ptr<CGroundInventory> shared = m_ground ? std::make_unique<CGroundInventory>(*m_ground) : nullptr;
+    CGroundInventory* real = GetGroundInventory();
+    std::unique_ptr<CGroundInventory> shared = real ? std::make_unique<CGroundInventory>(*real) : nullptr;
     std::vector<CTactUnit*> players;
     for (const auto& u : m_units) {
         if (!u)
@@ -645,8 +661,16 @@ void CUnitMng::StoreSelectionGroup(int group)
 
 void CUnitMng::RecallSelectionGroup(int group)
 {
-    if (group >= 0 && group < GROUPS)
-        m_selection = m_saved[group];
+    if (group < 0 || group >= GROUPS)
+        return;
+    for (int32_t id : m_selection.GetIds())
+        if (CTactUnit* u = GetUnit(id))
+            u->selected = false;
+    m_selection = m_saved[group];
+    m_selection.SetOwner(this);
+    for (int32_t id : m_selection.GetIds())
+        if (CTactUnit* u = GetUnit(id))
+            u->selected = true;
 }
 
 // --- what the path search asks -----------------------------------------------------------------

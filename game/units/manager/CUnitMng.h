@@ -31,7 +31,7 @@ class CPlatformMng;
 class CProjectileMng;
 class CStratUnit;
 class CTactEventOptions;
-class CTactItemRules;
+class CTactEquipment;
 struct SPathRequest;
 
 // A footprint shape with its record "CShape" ("SCircle" for the circles).
@@ -123,8 +123,9 @@ public:
     IUnitVisibility* GetVisibility() const { return m_visibility; }
     void SetAttackPreview(IAttackPreview* preview) { m_attackPreview = preview; }
     IAttackPreview* GetAttackPreview() const { return m_attackPreview; }
+    // With a game the ground is its ground manager's, which a load replaces: that one is answered.
     void SetGroundInventory(CGroundInventory* ground) { m_ground = ground; }
-    CGroundInventory* GetGroundInventory() const { return m_ground; }
+    CGroundInventory* GetGroundInventory() const;
     void SetLogger(CLogger* logger) { m_logger = logger; }
     CLogger* GetLogger() const;
     const CTactEventOptions& GetEventOptions() const;
@@ -208,9 +209,11 @@ public:
     void SetEnemyExclamationTime(int k, int ms);
     void ToggleMarkers();
     bool GetMarkers() const { return m_markers; }
-    // The mission's item rules (research test, the equipment window's carrying inventory); owned.
-    CTactItemRules& GetItemRules() const { return *m_itemRules; }
-    // After a load: the item rules take the ground manager and this manager again.
+    // The mission's equipment state (the equipment window's copies and mouse bag, equip orders on
+    // the real inventories, the research test); owned.
+    CTactEquipment& GetEquipment() const { return *m_equipment; }
+    // After a load: the equipment state takes the ground manager and this manager again; the units'
+    // ground is the ground manager's.
     void BindItemRules();
     // Whether the game's cutscene performer is playing a sequence; false without a game.
     bool IsCutsceneRunning() const;
@@ -396,7 +399,7 @@ private:
     bool m_markers = true;
     bool m_unitPoints = false;
     std::vector<std::unique_ptr<CUnitShape>> m_shapes;
-    std::unique_ptr<CTactItemRules> m_itemRules;
+    std::unique_ptr<CTactEquipment> m_equipment;
     std::vector<int32_t> m_exclamationTimes;
     std::vector<int32_t> m_enemyExclamationTimes;
     CSelection m_selection;

@@ -8,7 +8,7 @@
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/strat/people/CCharacter.h"
 #include "game/strat/people/CStratUnit.h"
-#include "game/units/combat/CTactItemRules.h"
+#include "game/units/combat/CTactEquipment.h"
 #include "game/units/manager/CUnitMng.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 
@@ -455,7 +455,7 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
     const SUnitSquad* squad = u->GetSquad();
     if (!(squad && squad->aiControlled) && !CanUnitUseItem(u->GetStratUnit(), *weapon))
         return 11;
-    if (u->IsPlacedPlayerUnit() && !GetItemRules().IsItemResearched(weapon))
+    if (u->IsPlacedPlayerUnit() && !GetEquipment().IsItemResearched(weapon))
         return 12;
     CTactUnit* target = GetUnit(targetUnitId);
     // Close combat: a target more than 180 away is walked up to first (ending off its footprint).

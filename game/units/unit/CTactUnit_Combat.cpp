@@ -10,7 +10,7 @@
 #include "game/tact/scene/CTactScene.h"
 #include "game/tact/core/TactUtils.h"
 #include "game/units/combat/CProjectileMng.h"
-#include "game/units/combat/CTactItemRules.h"
+#include "game/units/combat/CTactEquipment.h"
 #include "game/units/unit/CTactUnit.h"
 #include "game/units/manager/CUnitMng.h"
 #include "game/units/combat/HitChance.h"
@@ -289,7 +289,7 @@ int CTactUnit::ShowChancesAgainst(CTactUnit& target, int which, float shown[4])
     if (!CanUnitUseItem(m_stratUnit, *weapon) && !(squad && squad->aiControlled))
         return 11;
     // An item the player has not researched is refused as the attack order refuses it.
-    if (IsPlacedPlayerUnit() && m_unitMng && !m_unitMng->GetItemRules().IsItemResearched(weapon))
+    if (IsPlacedPlayerUnit() && m_unitMng && !m_unitMng->GetEquipment().IsItemResearched(weapon))
         return 12;
     const int roll = ChanceRandom().GetRandom(100);
     SAttackQuery query;

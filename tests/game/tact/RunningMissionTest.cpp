@@ -14,7 +14,7 @@
 #include "game/strat/people/CCharacter.h"
 #include "game/strat/core/CStratGame.h"
 #include "game/strat/people/CStratUnit.h"
-#include "game/units/combat/CTactItemRules.h"
+#include "game/units/combat/CTactEquipment.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/tact/core/CTactGame.h"
@@ -151,7 +151,7 @@ TEST_F(RunningMission, ANewGameWithTheTutorialLoadsTheOpeningMission)
     // The items are tested against the strategic game's research.
     auto* strat = dynamic_cast<CStratGame*>(game->GetStratGame());
     ASSERT_NE(strat, nullptr);
-    EXPECT_EQ(units->GetItemRules().GetResearch(), strat->GetResearch());
+    EXPECT_EQ(units->GetEquipment().GetResearch(), strat->GetResearch());
     Frames(3);
     Picture("tutorial");
 }

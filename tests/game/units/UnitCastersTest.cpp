@@ -6,7 +6,7 @@
 
 #include "game/items/CItem.h"
 #include "game/strat/economy/CResearch.h"
-#include "game/units/combat/CTactItemRules.h"
+#include "game/units/combat/CTactEquipment.h"
 #include "tests/game/units/SightTestSupport.h"
 #include "tests/support/MDSTextStreams.h"
 
@@ -392,7 +392,7 @@ TEST_F(UnitCasters, RoundCountOfAnAttackComesFromTheModesRoundValue)
 
 TEST_F(UnitCasters, ResearchDecidesWhetherAPlayerUnitMayUseAnItem)
 {
-    CTactItemRules& rules = mng->GetItemRules();
+    CTactEquipment& rules = mng->GetEquipment();
     EXPECT_EQ(rules.GetUnitMng(), mng.get());
     EXPECT_TRUE(rules.IsItemResearched(nullptr));
     std::unique_ptr<CItem> rifle = table.Make("Assault rifle");
@@ -418,7 +418,7 @@ TEST_F(UnitCasters, ResearchDecidesWhetherAPlayerUnitMayUseAnItem)
     };
     for (const Case c : {Case{10, 0, "Rifles", true}, Case{100, 1, "Rifles", true}, Case{10, 1, "Rifles", false},
                          Case{10, -1, "Rifles", false},
-                         Case{10, 0, CTactItemRules::UNRESEARCHABLE, false}}) {
+                         Case{10, 0, CTactEquipment::UNRESEARCHABLE, false}}) {
         tech.progress = c.progress;
         tech.researchIndex = c.researchIndex;
         tech.researchName = c.name;
@@ -445,14 +445,14 @@ TEST_F(UnitCasters, ItemRulesAreBoundAgainAfterALoad)
     CUnitMng copy;
     copy.SetMap(map.get(), paths.get());
     copy.GetSquads() = mng->GetSquads();
-    copy.GetItemRules().Bind(nullptr, nullptr);
+    copy.GetEquipment().Bind(nullptr, nullptr);
     {
         olk::CAssertReturnScope returning;
         mdstest::Reading in(text, true);
         ASSERT_EQ(copy.LoadSave(LOAD, &in.stream, "unitMng", lsmState), 0);
     }
-    EXPECT_EQ(copy.GetItemRules().GetUnitMng(), &copy);
-    EXPECT_EQ(copy.GetItemRules().GetGroundMng(), nullptr) << "no game, no ground manager";
+    EXPECT_EQ(copy.GetEquipment().GetUnitMng(), &copy);
+    EXPECT_EQ(copy.GetEquipment().GetGroundMng(), nullptr) << "no game, no ground manager";
     copy.UnplaceAllUnits();
 }
 
