@@ -47,6 +47,8 @@ CStratUnit::~CStratUnit()
 {
     if (linkedView)
         linkedView->ForgetUnit();
+    if (tacticalUnit)
+        tacticalUnit->ForgetSoldier();
     ReleaseEmitters();
     ReleaseAnimation();
     ReleaseHeadSubject();

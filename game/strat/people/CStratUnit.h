@@ -43,6 +43,15 @@ public:
     virtual void ForgetUnit() {}
 };
 
+// The tactical unit playing a soldier in a mission; not owned by the soldier. A soldier deleted
+// while his unit lives tells it, so that the unit touches nothing of him after.
+class ISoldierPlayer
+{
+public:
+    virtual ~ISoldierPlayer() = default;
+    virtual void ForgetSoldier() = 0;
+};
+
 // The load penalty of a load ratio (carried weight / carrying capacity): 0 below 1.0, 1 below 1.25,
 // 2 below 1.5, 3 below 2.0, else 5 (also for a ratio that is not a number).
 int GetLoadPenalty(float ratio);
@@ -56,7 +65,7 @@ public:
 
     // --- identity --------------------------------------------------------------------------------
     void SetId(int newId) { id = newId; }
-    void SetTacticalUnit(void* unit) { tacticalUnit = unit; }   // not owned
+    void SetTacticalUnit(ISoldierPlayer* unit) { tacticalUnit = unit; }   // not owned
     void SetParentAttachPoint(const char* name) { parentAttachPoint = name; }
     void SetCost(int kind, int value);   // 1 human, 2 cyborg, 3 psionic; other kinds ignored
     void GetCosts(int& human, int& cyborg, int& psionic) const;
@@ -270,7 +279,7 @@ public:
     bool isShipped = false;
     bool isDrifted = false;
     int id = 0;
-    void* tacticalUnit = nullptr;   // the tactical unit playing this soldier; not owned
+    ISoldierPlayer* tacticalUnit = nullptr;   // the tactical unit playing this soldier; not owned
     bool poseCurrent = false;
     int actorIndex = -1;
     int armourModelIndex = -1;

@@ -126,6 +126,13 @@ CTactUnit::~CTactUnit()
         m_stratUnit->tacticalUnit = nullptr;
 }
 
+void CTactUnit::ForgetSoldier()
+{
+    m_stratUnit = nullptr;
+    if (currentData)
+        currentData->inventory = nullptr;
+}
+
 void CTactUnit::ChooseDefaultShape()
 {
     defaultShapeId = 0;

@@ -11,6 +11,7 @@
 // without effects, to tell where a player unit will stand once its plan is done.
 
 #include "animation/velk/SFieldId.h"
+#include "game/strat/people/CStratUnit.h"
 #include "game/units/unit/AtomicPlan.h"
 #include "game/units/auras/AuraCaster.h"
 #include "game/units/sight/CVisibilityManager.h"
@@ -111,7 +112,7 @@ int GetMoveStyleSetting();
 // The next-step check's generator starts again from seed 1.
 void ResetNextStepRandom();
 
-class CTactUnit
+class CTactUnit : public ISoldierPlayer
 {
 public:
     static constexpr int SLOTS = 7;
@@ -120,7 +121,7 @@ public:
     // For the record reader: no soldier, the plan and data made empty.
     CTactUnit();
     // A unit still placed is a consistency failure ("!Placed()").
-    virtual ~CTactUnit();
+    ~CTactUnit() override;
     CTactUnit(const CTactUnit&) = delete;
     CTactUnit& operator=(const CTactUnit&) = delete;
 
@@ -134,6 +135,8 @@ public:
     // the AI and the plan find their units again.
     void LinkSoldier(CStratUnit* stratUnit);
     void AttachStratUnit(CStratUnit* stratUnit);
+    // The soldier is being deleted first: the unit lets go of him and of his inventory.
+    void ForgetSoldier() override;
     CUnitMng* GetUnitMng() const { return m_unitMng; }
     CStratUnit* GetStratUnit() const { return m_stratUnit; }
     int GetId() const { return id; }

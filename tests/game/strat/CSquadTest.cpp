@@ -320,10 +320,19 @@ TEST_F(Squads, OnlyTheSlotsInUseCount)
     EXPECT_EQ(squad.slotIds, (std::vector<int>{0, 1, 2, 3, 4, -1, 6}));   // the save sees all seven
 
     squad.ClearTacticalLinks();
-    int tactical = 0;
+    struct Player : ISoldierPlayer
+    {
+        int forgotten = 0;
+        void ForgetSoldier() override { ++forgotten; }
+    } tactical;
     units[2]->SetTacticalUnit(&tactical);
     squad.ClearTacticalLinks();
     EXPECT_EQ(units[2]->tacticalUnit, nullptr);
+    // A soldier deleted while a unit plays him tells it.
+    std::unique_ptr<CStratUnit> gone = Soldier(20);
+    gone->SetTacticalUnit(&tactical);
+    gone.reset();
+    EXPECT_EQ(tactical.forgotten, 1);
 }
 
 TEST_F(Squads, SlotColoursAreFixedPerSlot)
