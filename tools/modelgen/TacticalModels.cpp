@@ -24,6 +24,37 @@ ModelDesc FieldFrame(const std::string& name, Colour colour)
     return model;
 }
 
+// A flat triangle in the plane z = height, facing +z (the material is two-sided).
+Mesh FlatTriangle(const std::string& name, std::array<double, 2> a, std::array<double, 2> b, std::array<double, 2> c,
+                  double height, Colour colour)
+{
+    Mesh mesh;
+    mesh.name = name;
+    mesh.colour = colour;
+    for (const auto& p : {a, b, c})
+        mesh.vertices.push_back({p[0], p[1], height, 0, 0, 1});
+    mesh.triangles = {0, 1, 2};
+    return mesh;
+}
+
+// A flat ring about the origin between the two radii in the plane z = height, facing +z.
+Mesh FlatRing(const std::string& name, double inner, double outer, double height, Colour colour, int segments)
+{
+    Mesh mesh;
+    mesh.name = name;
+    mesh.colour = colour;
+    for (int k = 0; k <= segments; ++k) {
+        const double a = 360.0 * k / segments, c = CosDeg(a), s = SinDeg(a);
+        mesh.vertices.push_back({inner * c, inner * s, height, 0, 0, 1});
+        mesh.vertices.push_back({outer * c, outer * s, height, 0, 0, 1});
+    }
+    for (int k = 0; k < segments; ++k) {
+        const int i = 2 * k;
+        mesh.triangles.insert(mesh.triangles.end(), {i, i + 1, i + 3, i, i + 3, i + 2});
+    }
+    return mesh;
+}
+
 ModelFile File(const std::string& path, const std::string& bytes)
 {
     return {path, bytes};
@@ -68,6 +99,48 @@ std::vector<ModelFile> MakeTacticalModelFiles()
     enemy.name = "MinimapEnemyUnit";
     enemy.meshes.push_back(Pyramid("mark", -30, -30, 30, 30, 0, 24, {0.95, 0.2, 0.15}));
     files.push_back(File(std::string(CURSORS) + "MinimapEnemyUnit.txt", ModelText(enemy, Light::None)));
+    // The plan's markers, in light colours that the game replaces by the unit's interface colour.
+    // The stretched ones span one field (50) along +x from the origin, which the game turns and
+    // stretches onto a step; all lie flat a little above the point they mark.
+    const Colour plan = {0.9, 0.95, 1.0};
+    ModelDesc waypoint;
+    waypoint.name = "PlanWaypoint";
+    waypoint.meshes.push_back(Cylinder("point", 0, 0, 0, 2, 6, plan, 8));
+    files.push_back(File(std::string(CURSORS) + "PlanWaypoint.txt", ModelText(waypoint, Light::None)));
+    ModelDesc walk;
+    walk.name = "PlanWalk";
+    walk.meshes.push_back(Box("segment", 0, -2, 0, 50, 2, 2, plan));
+    files.push_back(File(std::string(CURSORS) + "PlanWalk.txt", ModelText(walk, Light::None)));
+    ModelDesc end;
+    end.name = "PlanEnd";
+    end.meshes.push_back(Box("segment", 0, -2, 0, 42, 2, 2, plan));
+    end.meshes.push_back(Box("stop", 42, -9, 0, 50, 9, 2, plan));
+    files.push_back(File(std::string(CURSORS) + "PlanEnd.txt", ModelText(end, Light::None)));
+    // The facing: an arrow of 30 along +x.
+    ModelDesc facing;
+    facing.name = "Facing";
+    facing.meshes.push_back(Box("shaft", 0, -2, 0, 18, 2, 2, plan));
+    facing.meshes.push_back(FlatTriangle("head", {18, -9}, {30, 0}, {18, 9}, 1, plan));
+    files.push_back(File(std::string(CURSORS) + "Facing.txt", ModelText(facing, Light::None)));
+    // A climb: two rails with three rungs along +x; a wait on a ladder: a plate standing off it.
+    ModelDesc ladderWalk;
+    ladderWalk.name = "PlanLadderWalk";
+    ladderWalk.meshes.push_back(Box("rail1", 0, -8, 0, 50, -5, 2, plan));
+    ladderWalk.meshes.push_back(Box("rail2", 0, 5, 0, 50, 8, 2, plan));
+    for (int k = 0; k < 3; ++k)
+        ladderWalk.meshes.push_back(
+            Box("rung" + std::to_string(k + 1), 10 + 15 * k, -5, 0, 13 + 15 * k, 5, 2, plan));
+    files.push_back(File(std::string(CURSORS) + "PlanLadderWalk.txt", ModelText(ladderWalk, Light::None)));
+    ModelDesc ladderWait;
+    ladderWait.name = "PlanLadderWait";
+    ladderWait.meshes.push_back(Box("plate", 0, -8, -8, 3, 8, 8, plan));
+    files.push_back(File(std::string(CURSORS) + "PlanLadderWait.txt", ModelText(ladderWait, Light::None)));
+    // The selection marker: a flat ring round a unit's feet.
+    ModelDesc selection;
+    selection.name = "Selection";
+    selection.meshes.push_back(FlatRing("ring", 20, 25, 1, plan, 32));
+    files.push_back(File(std::string(CURSORS) + "Selection.txt", ModelText(selection, Light::None)));
+
     // A throw's flight: a thin bar of 75 along +x for each part of the path, a flat disc at the end.
     ModelDesc fly;
     fly.name = "GranadeFly";

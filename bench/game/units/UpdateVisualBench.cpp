@@ -3,16 +3,16 @@
 // a step back (12) and a wait (6). One frame is UpdateVisual of every unit at the tick (three frames
 // per tick; without a game the tick's fraction is 0) with a scene and its camera: the running entry's share, the
 // move's set-up at its first frame, the selection point and the model point between the fields,
-// the dying depth, the facing, the selection ring's and the plan preview's matrices, and the
+// the dying depth, the facing, the selection marker's matrix, and the
 // overhead label's point projected by the camera into the unit's screen record. The soldiers have
 // no animated body here (the skeleton's pose is the animation library's work, and a plain loop has
 // no counterpart of it), so the frame ends before the body and its shadow.
 //
 // BM_FlatFrames does the same from flat arrays of the entries (start, length, action, begin and
 // move of a step, field centre, footprint offset, facing, height) for the same frames: the same
-// interpolation, the two marker matrices (translation and the turn about z) and the same
+// interpolation, the marker matrix (translation and the turn about z) and the same
 // projection. BM_Summary (run last) prints the ratio (goal 2) and the allocations counted during
-// the timed frames (goal none), and checks that both put the selection points, the rings and the
+// the timed frames (goal none), and checks that both put the selection points, the markers and the
 // labels at the same places. The times are the thread's CPU time of the fastest run.
 
 #include "bench/support/HeapCounter.h"
@@ -20,7 +20,7 @@
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/strat/people/CStratUnit.h"
 #include "game/units/manager/CUnitMng.h"
-#include "game/units/presentation/CUnitSelectionRing.h"
+#include "game/units/presentation/CSelectionMarker.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector4.h"
 #include "libvorrel/scene/game/CSceneObject.h"
@@ -184,7 +184,7 @@ World& TheWorld()
     return world;
 }
 
-// What both loops leave of a frame, summed: the selection point, the ring's turn and place and the
+// What both loops leave of a frame, summed: the selection point, the marker's turn and place and the
 // label's screen point.
 double FrameSum(const Vector3& selection, const Matrix4& ring, int32_t labelX, int32_t labelY)
 {
@@ -231,7 +231,7 @@ void BM_UpdateVisual(benchmark::State& state)
             for (int frame = 0; frame < FRAMES_PER_TICK; ++frame)
                 for (CTactUnit* u : units) {
                     u->UpdateVisual(&w.scene);
-                    sum += FrameSum(u->grData->selectionPos, u->selectionRing->GetMatrix(), u->unitInfo.posx,
+                    sum += FrameSum(u->grData->selectionPos, u->selectionMarker->GetMatrix(), u->unitInfo.posx,
                                     u->unitInfo.posy);
                 }
         }
@@ -251,8 +251,7 @@ void BM_FlatFrames(benchmark::State& state)
     const int* viewport = w.camera->GetViewport();
     std::vector<int> index(UNITS);
     std::vector<Vector3> selection(UNITS), model(UNITS);
-    std::vector<Matrix4> ring(UNITS), preview(UNITS);
-    std::vector<uint8_t> previewShown(UNITS);
+    std::vector<Matrix4> ring(UNITS);
     struct Label
     {
         int32_t x = 0, y = 0;
@@ -293,8 +292,7 @@ void BM_FlatFrames(benchmark::State& state)
                             p.z -= 50.0f * share;
                         s = Vector3(p.x + f.offset[k].x, p.y + f.offset[k].y, p.z + f.offset[k].z);
                     }
-                    // The ring at the selection point turned to the facing; the preview where the
-                    // plan ends, shown while that is not here.
+                    // The marker at the selection point turned to the facing.
                     const float turn = f.angle[k] * DEG_TO_RADIANS;
                     const float c = std::cos(turn), sn = std::sin(turn);
                     Matrix4& r = ring[size_t(i)];
@@ -310,10 +308,6 @@ void BM_FlatFrames(benchmark::State& state)
                     r.m[13] = s.y;
                     r.m[14] = s.z;
                     r.m[15] = 1.0f;
-                    const Vector3 here(f.centre[k].x + f.offset[k].x, f.centre[k].y + f.offset[k].y,
-                                       f.centre[k].z + f.offset[k].z);
-                    previewShown[size_t(i)] = f.end.DistanceSquared(here) > 1.0f;
-                    preview[size_t(i)].MakeTranslation(f.end);
                     // The label 30 above the model's top, through the camera's matrices.
                     Vector4 v(p.x, p.y, p.z + f.height[k] + 30.0f, 1.0f);
                     modelview.Transform(v);
@@ -339,8 +333,6 @@ void BM_FlatFrames(benchmark::State& state)
         g_flatSum = sum;
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(model.data());
-        benchmark::DoNotOptimize(preview.data());
-        benchmark::DoNotOptimize(previewShown.data());
         benchmark::DoNotOptimize(label.data());
     }
 }

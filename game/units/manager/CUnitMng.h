@@ -243,8 +243,8 @@ public:
     bool CheckPlayerUnitsNextStep(bool flag);
     void Tick();
     void FrameUpdate(bool flag);
-    // Inside the scene's render pass: the units' own drawing, then the unit points when their
-    // debug option is on.
+    // Inside the scene's render pass: the unit points when their debug option is on (the units'
+    // markers are nodes of the scene).
     void Render() const;
     void SetUnitPointsShown(bool on) { m_unitPoints = on; }
     bool AreUnitPointsShown() const { return m_unitPoints; }

@@ -26,9 +26,6 @@ void Upward(const Vector3& p, float r, float g, float b)
 
 void CUnitMng::Render() const
 {
-    for (const auto& u : m_units)
-        if (u)
-            u->DrawMarkers();
     if (m_unitPoints)
         DrawUnitPoints();
 }

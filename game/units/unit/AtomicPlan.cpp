@@ -182,6 +182,8 @@ void CAtomicPlanQueue::Clear()
 
 void CAtomicPlanQueue::Changed()
 {
+    if (owner)
+        owner->planMarkersStale = true;
     if (owner && owner->GetUnitMng())
         owner->GetUnitMng()->MarkPlanChanged(owner->GetId());
 }

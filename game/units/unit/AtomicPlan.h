@@ -299,7 +299,7 @@ public:
     const CAtomicPlan* Back() const { return Size() > 0 ? &m_entries.back() : nullptr; }
 
     // Adding, cutting, clearing and reading entries tell the owner's manager that the plan's fields
-    // changed (the front going does not).
+    // changed and mark the owner's plan markers for building again (the front going does neither).
     void PushBack(CAtomicPlan entry);
     // Entries after the one holding the tick go (the last first); nothing with fewer than 2 entries.
     void TruncateAfter(int32_t tick);
@@ -325,7 +325,7 @@ public:
     CTactUnit* owner = nullptr;
 
 private:
-    // The owner's manager hears of the change.
+    // The owner's manager and plan markers hear of the change.
     void Changed();
 
     // The entries from m_head on are the queue; the finished ones before it are dropped in one go

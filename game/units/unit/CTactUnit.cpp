@@ -15,9 +15,11 @@
 #include "game/strat/people/CStratUnit.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/units/manager/CUnitMng.h"
-#include "game/units/presentation/CUnitSelectionRing.h"
+#include "game/units/presentation/CPlanMarkers.h"
+#include "game/units/presentation/CSelectionMarker.h"
 #include "game/units/unit/CTactUnit_Anim.h"
 #include "libvorrel/scene/game/CSceneObject.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 #include "olk/LogFacility.h"
 
 #include <algorithm>
@@ -203,8 +205,9 @@ void CTactUnit::HideSelectionMarker()
         scene = m_unitMng->GetGame()->GetMainScene();
     if (scene && selectionMarkerNode)
         scene->HideNode(selectionMarkerNode);
-    if (selectionRing)
-        selectionRing->SetShown(false);
+    if (selectionMarker)
+        if (SceneNode* node = selectionMarker->GetNode())
+            node->Hide();
 }
 
 // --- helpers -----------------------------------------------------------------------------------

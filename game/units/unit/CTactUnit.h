@@ -39,7 +39,8 @@ class CStratUnit;
 class CTactGame;
 class CTactUnitAnimation;
 class CUnitMng;
-class CUnitSelectionRing;
+class CPlanMarkers;
+class CSelectionMarker;
 
 // What items do to the units they reach (the item effects' share of an attack): the damage of a
 // blast to a unit it catches and the hits of a shot or blow. Nothing happens by default.
@@ -560,9 +561,9 @@ public:
     // controls or sees, at the volume of the movement mode (none when silent); sample picks the
     // material's variant.
     void PlayFootstep(int material, int sample);
-    // The markers: the minimap marker (the player's or the enemy's model), the selection ring in
-    // the slot's colour and the plan preview where the plan ends; refreshed by who controls the
-    // unit, released with it. The ring and the preview are drawn in the scene's render pass.
+    // The markers: the minimap marker (the player's or the enemy's model), the selection marker
+    // in the slot's colour and the plan's markers; refreshed by who controls the unit, released
+    // with it. All of them are nodes of the game's scene.
     bool CreateMinimapMarker(bool player);
     bool CreateSelectionMarker(bool recreate);
     void CreatePlanPreview();
@@ -570,8 +571,8 @@ public:
     void RefreshMarkersShown(bool show);
     void ReleaseMarkers();
     void SetSelected(bool on);
-    void DrawMarkers() const;
-    // The frame's marker places: the minimap marker (with showMarkers), the ring and the preview.
+    // The frame's marker places: the minimap marker (with showMarkers) and the selection marker;
+    // the plan's markers are built again when the plan changed.
     void PlaceMarkers(bool showMarkers);
     // A new animation planner of the body's kind is made the body's and applied.
     void CreateAnimPlanner();
@@ -596,7 +597,8 @@ public:
     Vector3 GetHandFirePoint(int hand) const;
     // Where the running attack's shot ended (false without a running attack).
     bool GetShotImpactPoint(Vector3& out) const;
-    // Shows where the unit stands when its last entry turns to dir; -1 hides the preview.
+    // Shows where the unit stands when its last entry turns to dir (the plan's final facing arrow);
+    // -1 hides the preview.
     void PreviewTurn(int dir);
     // The ray against the body's physical capsules: 1 hit (point and distance), -1 miss, 0 no body.
     int RaycastBody(const Vector3& o, const Vector3& v, Vector3& point, float& d) const;
@@ -644,17 +646,19 @@ public:
     void ForgetFieldPlace()
     {
         fieldPlace.map = nullptr;
-        planEndPlace.map = nullptr;
         shadowBlocks[0].map = shadowBlocks[1].map = nullptr;
     }
     SFieldPlace fieldPlace;
-    // Where the plan leaves the unit (GetPlannedWorldPosition), kept the same way for the plan
-    // preview: taken again when the last entry's field or footprint or the map differs.
-    Vector3 GetPlanEndPlace(const CPlatformMng* map);
-    SFieldPlace planEndPlace;
 
-    std::shared_ptr<CUnitSelectionRing> selectionRing;
-    std::shared_ptr<CUnitSelectionRing> planPreview;
+    std::unique_ptr<CSelectionMarker> selectionMarker;
+    std::unique_ptr<CPlanMarkers> planMarkers;
+    // The plan changed since its markers were last built (set by the queue).
+    bool planMarkersStale = true;
+    // The colour of the unit's markers: its squad slot (0..6), -1 for a unit without one.
+    int GetColorIndex() const { return slot >= 0 && slot < 7 ? slot : -1; }
+    // The plan's markers are built again from the last index drawn (or kept when the plan was
+    // cut), and that index moves to the plan's last entry.
+    void RebuildPlanMarkers();
     int32_t presentationMoveStart = -1;    // the move step the presentation was set up for
     bool markersMade = false;              // the markers were made for the scene shown
     // The last variant voiced per situation index (own and enemy situations share it), one zero

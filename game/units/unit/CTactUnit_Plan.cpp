@@ -8,6 +8,7 @@
 #include "game/map/areas/CDoorMng.h"
 #include "game/map/paths/CPathMng.h"
 #include "game/map/platforms/CPlatformMng.h"
+#include "game/units/presentation/CPlanMarkers.h"
 #include "game/strat/people/CCharacter.h"
 #include "game/strat/people/CStratUnit.h"
 #include "game/tact/story/CTactEventOptions.h"
@@ -74,6 +75,8 @@ int CTactUnit::GetLastShape() const
 void CTactUnit::ClearPlan()
 {
     plan->Clear();
+    if (planMarkers)
+        planMarkers->RemoveAll();
     ForgetPlanIndices();
 }
 
@@ -197,8 +200,12 @@ void CTactUnit::OnPlanEvent(int phase, bool planned)
             OnEntryPresentation(*shown, phase);
     if (IPlanEventListener* listener = m_unitMng ? m_unitMng->GetPlanEventListener() : nullptr)
         listener->OnPlanEvent(*this, index, phase, planned, AddTicks(d.tick, 1));
-    if (phase == 3 && !planned && index == plan->Begin())
+    if (phase == 3 && !planned && index == plan->Begin()) {
+        // The finished step's markers go with it.
+        if (planMarkers)
+            planMarkers->RemoveUpTo(*plan);
         plan->PopFront();
+    }
 }
 
 void CTactUnit::OnEntryAction(const CAtomicPlan& e, int phase, bool planned, UnitPredictData& d)

@@ -19,7 +19,8 @@
 #include "game/tact/core/CTactGame.h"
 #include "game/units/manager/CUnitMng.h"
 #include "game/units/unit/CTactUnit_Anim.h"
-#include "game/units/presentation/CUnitSelectionRing.h"
+#include "game/units/presentation/CPlanMarkers.h"
+#include "game/units/presentation/CSelectionMarker.h"
 #include "game/configdb/core/GameConfigDB.h"
 #include "game/configdb/items/SoundMaterial.h"
 #include "game/tact/scene/CSoundEffect.h"
@@ -213,28 +214,6 @@ const CTactUnit::SFieldPlace& CTactUnit::GetPresentFieldPlace(const CPlatformMng
         p.map = map;
     }
     return p;
-}
-
-Vector3 CTactUnit::GetPlanEndPlace(const CPlatformMng* map)
-{
-    const CAtomicPlan* last = plan && currentData ? GetLastEntry() : nullptr;
-    if (!last)
-        return Vector3(0.0f, 0.0f, 0.0f);
-    // The footprint where the last entry ends, as GetPlannedWorldPosition gives it.
-    const SFieldId field = last->targetField.IsSet() ? last->targetField : last->field;
-    const int32_t shape = last->shapeId >= 0 ? last->shapeId : currentData->shapeId;
-    SFieldPlace& p = planEndPlace;
-    if (map != p.map || !(field == p.field) || shape != p.shape) {
-        p.valid = map && map->IsValidField(field);
-        p.centre = p.valid ? map->GetFieldPosition(field) : Vector3(0.0f, 0.0f, 0.0f);
-        p.offset = p.valid ? GetShapeOffset(shape, field) : Vector3(0.0f, 0.0f, 0.0f);
-        p.field = field;
-        p.shape = shape;
-        p.map = map;
-    }
-    Vector3 end = p.centre;
-    end.AddAssign(p.offset);
-    return end;
 }
 
 void CTactUnit::UpdateLabel(CSceneObject* scene)
@@ -437,7 +416,7 @@ SceneNode* LiveMarkerNode(GrData* data, const CUnitMng* units)
 Matrix4 MarkerPlace(const Vector3& at, float angleDeg)
 {
     Matrix4 place;
-    CUnitSelectionRing::MakePlace(at, angleDeg, place);
+    CSelectionMarker::MakePlace(at, angleDeg, place);
     return place;
 }
 
@@ -468,32 +447,43 @@ bool CTactUnit::CreateMinimapMarker(bool player)
 
 bool CTactUnit::CreateSelectionMarker(bool recreate)
 {
-    if (recreate)
-        selectionRing.reset();
-    if (selectionRing)
+    if (recreate && selectionMarker) {
+        selectionMarker->Release();
+        selectionMarker.reset();
+    }
+    if (selectionMarker)
         return false;
-    selectionRing = std::make_shared<CUnitSelectionRing>();
-    selectionRing->SetColor(color);
-    if (const CShape* shape = m_unitMng ? m_unitMng->GetShape(defaultShapeId) : nullptr; shape && !shape->circles.empty())
-        selectionRing->SetRadius(shape->circles[0].radius);
-    selectionRing->SetSelected(false);
-    selectionRing->SetShown(true);
+    CTactGame* game = m_unitMng ? m_unitMng->GetGame() : nullptr;
+    selectionMarker = std::make_unique<CSelectionMarker>(game ? game->GetOwnMainScene() : nullptr);
+    // The marker stands in world coordinates under the scene's root and follows the unit frame by
+    // frame (PlaceMarkers).
     if (grData)
-        selectionRing->SetMatrix(MarkerPlace(grData->selectionPos, grData->directionAngle));
+        selectionMarker->SetMatrix(MarkerPlace(grData->selectionPos, grData->directionAngle));
+    selectionMarker->Create(nullptr, GetColorIndex());
+    selectionMarker->SetState(0);
     return true;
 }
 
 void CTactUnit::CreatePlanPreview()
 {
-    if (planPreview)
+    if (planMarkers)
         return;
-    planPreview = std::make_shared<CUnitSelectionRing>();
+    planMarkers = std::make_unique<CPlanMarkers>(m_unitMng ? m_unitMng->GetGame() : nullptr, Platforms());
     const bool white = color[0] == 1.0f && color[1] == 1.0f && color[2] == 1.0f && color[3] == 1.0f;
     if (!white)
-        planPreview->SetColor(color);
-    if (selectionRing)
-        planPreview->SetRadius(selectionRing->GetRadius());
-    planPreview->SetShown(false);
+        planMarkers->SetMaterialVariant(GetColorIndex());
+    // The whole plan is drawn from its front.
+    lastNonchangedPlan = plan->Begin();
+    planMarkersStale = true;
+}
+
+void CTactUnit::RebuildPlanMarkers()
+{
+    if (!planMarkers)
+        return;
+    planMarkers->Build(*plan, std::max(plan->Begin(), lastNonchangedPlan), GetColorIndex());
+    lastNonchangedPlan = plan->Last();
+    planMarkersStale = false;
 }
 
 void CTactUnit::RefreshMarkers()
@@ -524,16 +514,18 @@ void CTactUnit::RefreshMarkersShown(bool show)
         }
         return;
     }
-    if (selectionRing)
-        selectionRing->SetMatrix(MarkerPlace(Vector3(0.0f, 0.0f, -4000.0f), 0.0f));
     ReleaseMarkers();
     CreateMinimapMarker(friendly);
 }
 
 void CTactUnit::ReleaseMarkers()
 {
-    selectionRing.reset();
-    planPreview.reset();
+    if (selectionMarker)
+        selectionMarker->Release();
+    selectionMarker.reset();
+    if (planMarkers)
+        planMarkers->Release();
+    planMarkers.reset();
     if (SceneNode* node = LiveMarkerNode(grData.get(), m_unitMng))
         if (CTactScene* scene = MinimapSceneOf(m_unitMng))
             scene->DeleteNode(node);
@@ -545,18 +537,8 @@ void CTactUnit::ReleaseMarkers()
 
 void CTactUnit::SetSelected(bool on)
 {
-    if (placed && selectionRing)
-        selectionRing->SetSelected(on);
-}
-
-void CTactUnit::DrawMarkers() const
-{
-    if (!placed)
-        return;
-    if (selectionRing)
-        selectionRing->Draw();
-    if (planPreview)
-        planPreview->Draw();
+    if (placed && selectionMarker)
+        selectionMarker->SetState(on ? 1 : 0);
 }
 
 void CTactUnit::PlaceMarkers(bool showMarkers)
@@ -567,27 +549,14 @@ void CTactUnit::PlaceMarkers(bool showMarkers)
         const Matrix4 place = MarkerPlace(grData->selectionPos, grData->directionAngle);
         node->SetLocalMatrix(&place);
     }
-    if (selectionRing) {
-        selectionRing->SetPlace(grData->selectionPos, grData->directionAngle);
-        selectionRing->SetSelected(selected);
+    if (selectionMarker) {
+        Matrix4 place;
+        CSelectionMarker::MakePlace(grData->selectionPos, grData->directionAngle, place);
+        selectionMarker->SetMatrix(place);
+        selectionMarker->SetState(selected ? 1 : 0);
     }
-    if (planPreview && turnPreviewShown) {
-        // A turn being considered shows where the turned footprint would stand.
-        planPreview->SetPlace(turnPreviewPos, turnPreviewAngle);
-        planPreview->SetShown(true);
-    } else if (planPreview) {
-        // The preview shows where the plan leaves a player's unit; hidden while that is here. Both
-        // places are the ones kept for the frame (the unit's world position is its present field's
-        // centre, when the field is on the map, and footprint offset).
-        const CPlatformMng* map = Platforms();
-        const Vector3 end = GetPlanEndPlace(map);
-        const SFieldPlace& present = GetPresentFieldPlace(map);
-        Vector3 here = present.valid ? present.centre : Vector3(0.0f, 0.0f, 0.0f);
-        here.AddAssign(present.offset);
-        const bool elsewhere = ordersPending || end.DistanceSquared(here) > 1.0f;
-        planPreview->SetShown(IsPlayerControlled() && elsewhere);
-        planPreview->SetPlace(end, 0.0f);
-    }
+    if (planMarkersStale && planMarkers)
+        RebuildPlanMarkers();
 }
 
 void CTactUnit::CreateAnimPlanner()
@@ -953,10 +922,10 @@ void CTactUnit::PreviewTurn(int dir)
     turnPreviewShown = true;
     turnPreviewPos = map->GetFootprintWorldPoint(field, shape);
     turnPreviewAngle = DIRECTION_ANGLES[dir];
-    if (planPreview) {
-        planPreview->SetColor(color);
-        planPreview->SetMatrix(MarkerPlace(turnPreviewPos, turnPreviewAngle));
-        planPreview->SetShown(true);
+    if (planMarkers) {
+        if (planMarkersStale)
+            RebuildPlanMarkers();
+        planMarkers->SetFinalFacing(shape, dir, field, GetColorIndex());
     }
 }
 

@@ -9,6 +9,8 @@
 #include "game/tact/scene/CTactScene.h"
 #include "game/units/combat/CAfterShotMng.h"
 #include "game/units/presentation/CGrenadeFlyMarker.h"
+#include "game/units/presentation/CPlanMarkers.h"
+#include "game/units/presentation/CSelectionMarker.h"
 #include "game/units/unit/CTactUnit_Anim.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
@@ -314,8 +316,8 @@ TEST_F(ScenePresentation, TheMinimapMarkersStandAtTheUnitsAndLeaveWithTheirRelea
         u->PlaceMarkers(true);
         ASSERT_NE(u->grData->mmModelNode, nullptr);
     }
-    EXPECT_TRUE(ada.selectionRing) << "a player's unit gets its ring and preview too";
-    EXPECT_FALSE(foe.selectionRing);
+    EXPECT_TRUE(ada.selectionMarker && ada.planMarkers) << "a player's unit gets its selection and plan markers too";
+    EXPECT_FALSE(foe.selectionMarker);
     const Vector3 own = ada.grData->selectionPos;
     const Vector3 enemy = foe.grData->selectionPos;
     const Vector3 middle(0.5f * (own.x + enemy.x), own.y, own.z);
@@ -614,4 +616,196 @@ TEST_F(ScenePresentation, ThePlannersFootstepsSoundTheMaterialUnderTheFoot)
     engine.Shutdown();
     for (MeshBase*& mesh : meshes)
         world->meshes.ReleaseMesh(mesh, true);
+}
+
+namespace {
+
+// The translation of a marker node's local matrix.
+Vector3 NodePlace(const SceneNode* node)
+{
+    const Matrix4* m = node ? node->GetLocalMatrix() : nullptr;
+    return m ? Vector3((*m)[12], (*m)[13], (*m)[14]) : Vector3(-1e9f, -1e9f, -1e9f);
+}
+
+}   // namespace
+
+// The marker transform: points lift by 26 minus the colour index; segments turn onto their step and
+// stretch to its length (a model spans 50); arrows turn without stretching; a climb stands upright;
+// on a ladder the markers turn to the ladder's side.
+TEST(PlanMarkerTransform, TurnsAndStretchesOntoTheStep)
+{
+    const Vector3 p(100, 200, 10);
+    const auto apply = [](const Matrix4& m, const Vector3& v) {
+        Vector3 out;
+        m.TransformPoint(v, out);
+        return out;
+    };
+    const auto near = [](const Vector3& a, const Vector3& b, const char* what) {
+        EXPECT_NEAR(a.x, b.x, 0.01f) << what;
+        EXPECT_NEAR(a.y, b.y, 0.01f) << what;
+        EXPECT_NEAR(a.z, b.z, 0.01f) << what;
+    };
+    const struct
+    {
+        Vector3 q;
+        int type, side, colour;
+        Vector3 end;   // where the model's (50, 0, 0) lands
+        const char* what;
+    } rows[] = {
+        {Vector3(150, 200, 10), 0, 0, 2, Vector3(150, 200, 34), "a point: lifted by 26 - 2 only"},
+        {Vector3(150, 200, 10), 1, 0, -1, Vector3(150, 200, 37), "east"},
+        {Vector3(100, 300, 10), 1, 0, 0, Vector3(100, 300, 36), "north, two fields long"},
+        {Vector3(50, 150, 10), 1, 0, 0, Vector3(50, 150, 36), "south-west"},
+        {Vector3(150, 150, 10), 2, 0, 0, Vector3(150, 150, 36), "south-east"},
+        {Vector3(50, 250, 10), 1, 0, 0, Vector3(50, 250, 36), "north-west"},
+        {Vector3(100, 200, 60), 4, 0, 0, Vector3(100, 200, 86), "a climb stands upright"},
+        {Vector3(100, 199.2929f, 10), 6, 0, 0, Vector3(100, 150, 36), "an arrow keeps its length"},
+        {Vector3(100, 200, 10), 5, 2, 0, Vector3(100, 250, 36), "a ladder point of side 2"},
+        {Vector3(100, 200, 10), 5, 1, 0, Vector3(100, 150, 36), "side 1"},
+        {Vector3(100, 200, 10), 5, 3, 0, Vector3(150, 200, 36), "side 3: not turned"},
+        {Vector3(100, 200, 60), 4, 4, 0, Vector3(50, 200, 36), "a climb on side 4"},
+    };
+    for (const auto& row : rows) {
+        const Matrix4 m = CPlanMarkers::MarkerTransform(p, row.q, row.type, row.side, row.colour);
+        near(apply(m, Vector3(0, 0, 0)), Vector3(p.x, p.y, p.z + 26.0f - float(row.colour)), row.what);
+        near(apply(m, Vector3(50, 0, 0)), row.end, row.what);
+        for (int k = 0; k < 16; ++k)
+            EXPECT_TRUE(std::isfinite(m[k])) << row.what;
+    }
+    // A step of no length (and rounding past 1 in the arc cosine) stays finite.
+    const Matrix4 still = CPlanMarkers::MarkerTransform(p, p, 1, 0, 0);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_TRUE(std::isfinite(still[k]));
+}
+
+// A soldier told to walk four fields east and turn south: a walk segment on each of the first three
+// steps, the plan-end model on the fourth, a facing arrow and a waypoint for the turn, a waypoint
+// for the plan's end and the final facing arrow, each at its field's footprint point lifted by the
+// colour; the finished steps' markers go with them, and a new plan replaces the old markers.
+TEST_F(ScenePresentation, APlansMarkersStandOnItsStepsAndGoWithThem)
+{
+    SceneTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    for (const char* file : CPlanMarkers::MODEL_FILES)
+        world->archive.Write(file, QuadModel("marker", 0, 50, -5, 5, 0));
+    world->archive.Write(CSelectionMarker::MODEL_FILE, QuadModel("ring", -25, 25, -25, 25, 0));
+    mng->Bind(game.get());
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(3, 3), 0);
+    ada.SetSlot(2);
+    ada.UpdatePresentation();
+    ada.RefreshMarkers();
+    ASSERT_TRUE(ada.planMarkers && ada.selectionMarker);
+    ASSERT_TRUE(ada.planMarkers->HasModels());
+    ASSERT_NE(ada.selectionMarker->GetNode(), nullptr);
+    EXPECT_EQ(ada.selectionMarker->GetState(), 0);
+
+    ada.PlanFromNow();
+    const int first = ada.GetPlan().Last() + 1;
+    for (int k = 0; k < 4; ++k)
+        ASSERT_TRUE(ada.AppendMoveStep(12, F(3 + k, 3), 2, 1, k == 0));
+    ASSERT_TRUE(ada.AppendMoveEnd());
+    ASSERT_TRUE(ada.AppendTurn(30, 4));
+    ASSERT_TRUE(ada.AppendIdle());
+    ada.PlaceMarkers(false);
+    ASSERT_FALSE(ada.planMarkersStale);
+
+    const int lift = 26 - 2;
+    const auto at = [&](int x) {
+        Vector3 p = map->GetFootprintWorldPoint(F(x, 3), ada.GetLastEntry()->shapeId);
+        p.z += float(lift);
+        return p;
+    };
+    struct Expected
+    {
+        int index;
+        int model;
+        int x;
+    };
+    const int last = ada.GetPlan().Last();
+    ASSERT_EQ(ada.GetPlan().At(last)->action, PA_IDLE);
+    ASSERT_EQ(ada.GetPlan().At(last - 1)->action, PA_TURN);
+    ASSERT_EQ(ada.GetPlan().At(last - 2)->action, PA_MOVE_END);
+    const std::vector<Expected> expected = {
+        {last, CPlanMarkers::FINAL_FACING, 7}, {last, CPlanMarkers::WAYPOINT, 7},
+        {last - 1, CPlanMarkers::FACING, 7},   {last - 1, CPlanMarkers::WAYPOINT, 7},
+        {first + 3, CPlanMarkers::END, 6},     {first + 2, CPlanMarkers::WALK, 5},
+        {first + 1, CPlanMarkers::WALK, 4},    {first, CPlanMarkers::WALK, 3},
+    };
+    const std::vector<CPlanMarkers::SMarker>& markers = ada.planMarkers->GetMarkers();
+    // The entries before the order (the cut plan's last one) may carry markers of their own.
+    ASSERT_GE(markers.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(markers[k].index, expected[k].index);
+        EXPECT_EQ(markers[k].model, expected[k].model);
+        const Vector3 place = NodePlace(markers[k].node);
+        const Vector3 want = at(expected[k].x);
+        EXPECT_NEAR(place.x, want.x, 0.01f);
+        EXPECT_NEAR(place.y, want.y, 0.01f);
+        EXPECT_NEAR(place.z, want.z, 0.01f);
+        EXPECT_FALSE(markers[k].node->IsHidden());
+    }
+    // The arrows point south (the turn's direction): the model's x axis turned onto -y.
+    for (size_t k : {size_t(0), size_t(2)}) {
+        const Matrix4& m = *markers[k].node->GetLocalMatrix();
+        EXPECT_NEAR(m[0], 0.0f, 0.001f);
+        EXPECT_NEAR(m[1], -1.0f, 0.001f);
+    }
+    // A walk segment runs east over one field.
+    EXPECT_NEAR((*markers[5].node->GetLocalMatrix())[0], 1.0f, 0.001f);
+
+    // The scene shows them: a segment's middle is lit, a field beside the path is not.
+    LookDownAt(at(5), 800.0f);
+    target.Clear();
+    scene->Render();
+    const std::vector<uint8_t> shown = target.Read();
+    EXPECT_FALSE(scenepicture::WritePng(shown, "unit_plan_markers.png").empty());
+    const Vector3 middle = at(4);
+    EXPECT_TRUE(Lit(PixelAt(shown, Vector3(middle.x + 25, middle.y, middle.z))));
+    EXPECT_FALSE(Lit(PixelAt(shown, Vector3(middle.x + 25, middle.y + 100, middle.z))));
+
+    // The selection marker: selected, highlighted and shown; states 2 to 4 hide it.
+    ada.selected = true;
+    ada.PlaceMarkers(false);
+    EXPECT_EQ(ada.selectionMarker->GetState(), 1);
+    EXPECT_FALSE(ada.selectionMarker->GetNode()->IsHidden());
+    for (int state : {2, 3, 4}) {
+        ada.selectionMarker->SetState(1);
+        ada.selectionMarker->SetState(state);
+        EXPECT_EQ(ada.selectionMarker->GetState(), state);
+        EXPECT_TRUE(ada.selectionMarker->GetNode()->IsHidden()) << state;
+    }
+    ada.selectionMarker->SetState(9);
+    EXPECT_EQ(ada.selectionMarker->GetState(), 4) << "an unknown state hides and is not kept";
+    ada.selectionMarker->SetState(1);
+    EXPECT_FALSE(ada.selectionMarker->GetNode()->IsHidden());
+
+    // Walking: the finished steps' markers go with them.
+    const int32_t start = ada.GetPlan().At(first)->timeStart;
+    for (int32_t t = 0; t <= start + 24; ++t) {
+        mng->SetStandaloneTick(t);
+        ada.Update();
+    }
+    ASSERT_GE(ada.GetPlan().Begin(), first + 2);
+    for (const CPlanMarkers::SMarker& m : ada.planMarkers->GetMarkers())
+        EXPECT_GT(m.index, ada.GetPlan().Begin() - 1) << "a marker of a finished step";
+    EXPECT_EQ(ada.planMarkers->GetMarkers().back().index, first + 2);
+
+    // A new order cuts the plan: the markers beyond the cut go, the new steps get theirs.
+    ada.PlanFromNow();
+    ASSERT_TRUE(ada.AppendIdle());
+    ada.PlaceMarkers(false);
+    for (const CPlanMarkers::SMarker& m : ada.planMarkers->GetMarkers())
+        EXPECT_LE(m.index, ada.GetPlan().Last());
+    EXPECT_EQ(ada.planMarkers->GetMarkers().front().model, CPlanMarkers::FINAL_FACING);
+    EXPECT_EQ(ada.planMarkers->GetMarkers().front().index, ada.GetPlan().Last());
+
+    // Cleared, the plan loses every marker; released, the unit loses its markers.
+    ada.ClearPlan();
+    EXPECT_TRUE(ada.planMarkers->GetMarkers().empty());
+    ada.ReleaseMarkers();
+    EXPECT_FALSE(ada.planMarkers);
+    EXPECT_FALSE(ada.selectionMarker);
+    ada.Unplace();
+    mng->Bind(nullptr);
 }

@@ -7,7 +7,7 @@
 
 #include "game/units/combat/CProjectileMng.h"
 #include "game/units/unit/CTactUnit_Anim.h"
-#include "game/units/presentation/CUnitSelectionRing.h"
+#include "game/units/presentation/CSelectionMarker.h"
 #include "game/strat/core/StratServices.h"
 #include "game/tact/story/CTactEventOptions.h"
 #include "game/tact/core/CTactGame.h"
@@ -351,13 +351,12 @@ TEST_F(UnitPresentation, ATurnPreviewShowsWhereTheTurnedFootprintStands)
 {
     CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(5, 5), 0);
     u.CreatePlanPreview();
-    ASSERT_TRUE(u.planPreview);
+    ASSERT_TRUE(u.planMarkers);
     u.PreviewTurn(2);
     ASSERT_TRUE(u.turnPreviewShown);
-    EXPECT_TRUE(u.planPreview->IsShown());
     const Vector3 standing = map->GetFootprintWorldPoint(F(5, 5), u.GetLastEntry()->shapeId);
-    EXPECT_NEAR(u.planPreview->GetMatrix()[12], standing.x, 0.01f);
-    EXPECT_NEAR(u.planPreview->GetMatrix()[13], standing.y, 0.01f);
+    EXPECT_NEAR(u.turnPreviewPos.x, standing.x, 0.01f);
+    EXPECT_NEAR(u.turnPreviewPos.y, standing.y, 0.01f);
     EXPECT_FLOAT_EQ(u.turnPreviewAngle, 90.0f);
 
     // Prone, the footprint pivots: a step back against the facing, then one in the new direction.
@@ -511,31 +510,29 @@ TEST_F(UnitPresentation, TheKeptFieldCentreFollowsEveryChangeOfField)
     mng->SetMap(map.get(), paths.get());
 }
 
-// The frame keeps the plan's end and the shadow's blocks on the unit: each follows the plan and the
-// fields as they change, and the ring's matrix is the turn about +z at the selection point.
+// The frame keeps the shadow's blocks on the unit, following the plan and the fields as they
+// change, and the selection marker's matrix is the turn about +z at the selection point.
 TEST_F(UnitPresentation, TheFramesKeptPlacesFollowThePlanAndTheFields)
 {
     CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(3, 3), 0);
     u.CreateSelectionMarker(true);
     u.CreatePlanPreview();
-    ASSERT_TRUE(u.selectionRing && u.planPreview);
-    const auto expectPreviewAt = [&](const Vector3& at, bool shown, const char* how) {
+    ASSERT_TRUE(u.selectionMarker && u.planMarkers);
+    const auto expectFrame = [&](const char* how) {
         u.UpdatePresentation();
         u.PlaceMarkers(false);
-        EXPECT_EQ(u.planPreview->IsShown(), shown) << how;
-        EXPECT_FLOAT_EQ(u.planPreview->GetMatrix()[12], at.x) << how;
-        EXPECT_FLOAT_EQ(u.planPreview->GetMatrix()[13], at.y) << how;
-        EXPECT_FLOAT_EQ(u.planPreview->GetMatrix()[14], at.z) << how;
-        // The ring turned by the facing stands at the selection point, as RotateDeg turns it.
+        EXPECT_FALSE(u.planMarkersStale) << how << ": the plan's markers are built with the frame";
+        EXPECT_EQ(u.lastNonchangedPlan, u.GetPlan().Last()) << how;
+        // The marker turned by the facing stands at the selection point, as RotateDeg turns it.
         Matrix4 turned;
         turned.MakeTranslation(u.grData->selectionPos);
         turned.RotateDeg(u.grData->directionAngle, Vector3(0.0f, 0.0f, 1.0f));
         for (int k = 0; k < 16; ++k)
-            EXPECT_FLOAT_EQ(u.selectionRing->GetMatrix()[k], turned[k]) << how << " " << k;
+            EXPECT_FLOAT_EQ(u.selectionMarker->GetMatrix()[k], turned[k]) << how << " " << k;
     };
-    expectPreviewAt(u.GetWorldPosition(), false, "standing: the plan ends here");
+    expectFrame("standing: the plan ends here");
 
-    // Two steps planned: the preview stands at the second one's end until the unit is there.
+    // Two steps planned.
     u.PlanFromNow();
     ASSERT_TRUE(u.AppendMoveStep(12, F(3, 3), 0, 2, true));
     const int32_t start = u.GetLastEntry()->timeStart;
@@ -544,7 +541,7 @@ TEST_F(UnitPresentation, TheFramesKeptPlacesFollowThePlanAndTheFields)
     u.AppendIdle();
     const Vector3 end = u.GetPlannedWorldPosition();
     ExpectNear(end, Sum(map->GetFieldPosition(F(4, 4)), u.GetShapeOffset(u.currentData->shapeId, F(4, 4))), "end");
-    expectPreviewAt(end, true, "two steps planned");
+    expectFrame("two steps planned");
 
     // Halfway through the first step the shadow's corners lie halfway between the two blocks.
     RunTo(u, start + 6);
@@ -559,20 +556,19 @@ TEST_F(UnitPresentation, TheFramesKeptPlacesFollowThePlanAndTheFields)
         const Vector3 b = map->GetFieldPosition(to[i]);
         ExpectNear(c[i], Vector3(0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 0.5f * (a.z + b.z)), "halfway");
     }
-    expectPreviewAt(end, true, "on the way");
+    expectFrame("on the way");
 
-    // A new plan from here: the preview and the shadow follow it.
+    // A new plan from here: the shadow follows it.
     RunTo(u, start + 40);
     ASSERT_TRUE(u.currentData->field == F(4, 4));
-    expectPreviewAt(end, false, "arrived: the plan ends here");
+    expectFrame("arrived: the plan ends here");
     ASSERT_EQ(u.GetShadowSupport(c), 4);
     ExpectNear(c[0], map->GetFieldPosition(F(4, 4)), "the new field's block");
     u.PlanFromNow();
     ASSERT_TRUE(u.AppendMoveStep(12, F(4, 4), 4, 2, true));
     u.AppendMoveEnd();
     u.AppendIdle();
-    expectPreviewAt(Sum(map->GetFieldPosition(F(4, 3)), u.GetShapeOffset(u.currentData->shapeId, F(4, 3))), true,
-                    "a step back planned");
+    expectFrame("a step back planned");
 }
 
 // Only a placed unit whose soldier has a physically animated body is animated; the hooks and the
