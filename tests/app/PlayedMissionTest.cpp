@@ -22,10 +22,13 @@
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
 #include "game/tact/core/CTactUnitSeam.h"
+#include "game/units/presentation/CPlanMarkers.h"
+#include "game/units/presentation/CSelectionMarker.h"
 #include "game/units/unit/CTactUnit.h"
 #include "game/units/manager/CUnitMng.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "libvorrel/window/BasicApp.h"
@@ -39,6 +42,7 @@
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -240,6 +244,15 @@ protected:
         return game ? dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT)) : nullptr;
     }
     CCameraMng* Cameras() const { return Game() ? Game()->GetCameraMng() : nullptr; }
+    // The whole screen as a picture in the pictures folder, for a person to look at.
+    void Screenshot(const char* name)
+    {
+        std::error_code error;
+        std::filesystem::create_directories(TESSARINE_PICTURE_DIR, error);
+        const std::string line = "command -v import >/dev/null 2>&1 && DISPLAY='" + m_xDisplay +
+                                 "' import -window root '" + TESSARINE_PICTURE_DIR + "/" + name + "' >/dev/null 2>&1";
+        (void)std::system(line.c_str());
+    }
     bool CutsceneRunning() const
     {
         const CCutscenePerformer* performer = Game() ? Game()->GetCutscenePerformer() : nullptr;
@@ -332,6 +345,10 @@ protected:
         ASSERT_TRUE(PixelOf(chest, sx, sy)) << "the soldier is not in the picture";
         Click(sx, sy, 1);
         ASSERT_TRUE(seam->IsSelected(index)) << "a left click on the soldier did not select him";
+        // His selection marker is shown and highlighted.
+        ASSERT_TRUE(soldier->selectionMarker && soldier->selectionMarker->GetNode());
+        EXPECT_EQ(soldier->selectionMarker->GetState(), 1);
+        EXPECT_FALSE(soldier->selectionMarker->GetNode()->IsHidden());
 
         // A field under the pointer that he can walk to, a few fields from where he stands.
         const SFieldId from = soldier->currentData->field;
@@ -352,11 +369,26 @@ protected:
         }
         ASSERT_GE(target.pId, 0) << "no walkable field found under the pointer near the soldier";
         Click(tx, ty, 3);
-        Xdo("key Return");
         // The field's footprint point is a corner of the 50-unit field: a body standing on the field
         // is within the half diagonal of it (35), one on a neighbouring field farther.
         Vector3 goal;
         ASSERT_TRUE(seam->GetFootprintWorldPoint(target, goal));
+        // The order's markers: walk segments, the last one the plan's end, which reaches the target,
+        // and the facing arrow there.
+        ASSERT_TRUE(soldier->planMarkers);
+        const std::vector<CPlanMarkers::SMarker>& markers = soldier->planMarkers->GetMarkers();
+        ASSERT_FALSE(markers.empty());
+        EXPECT_EQ(markers.front().model, CPlanMarkers::FINAL_FACING);
+        const auto end = std::find_if(markers.begin(), markers.end(),
+                                      [](const CPlanMarkers::SMarker& m) { return m.model == CPlanMarkers::END; });
+        ASSERT_NE(end, markers.end()) << "no plan-end marker";
+        const CAtomicPlan* endStep = soldier->GetPlan().At(end->index);
+        ASSERT_NE(endStep, nullptr);
+        EXPECT_TRUE(endStep->targetField == target);
+        for (const CPlanMarkers::SMarker& m : markers)
+            EXPECT_FALSE(m.node->IsHidden());
+        Screenshot("running-plan-markers.png");
+        Xdo("key Return");
         // The game pauses itself when something happens (an enemy comes into view, say): the player
         // lets it go on again.
         auto lastGo = std::chrono::steady_clock::now();
@@ -374,6 +406,9 @@ protected:
                 return false;
             },
             60000);
+        // The walk's markers went with its steps.
+        for (const CPlanMarkers::SMarker& m : soldier->planMarkers->GetMarkers())
+            EXPECT_GE(m.index, soldier->GetPlan().Begin()) << "a finished step's marker is left";
         Vector3 now;
         seam->GetUnitPosition(index, now);
         EXPECT_TRUE(arrived) << "he stands on field " << soldier->currentData->field.pId << ","
