@@ -406,9 +406,10 @@ protected:
                 return false;
             },
             60000);
-        // The walk's markers went with its steps.
-        for (const CPlanMarkers::SMarker& m : soldier->planMarkers->GetMarkers())
-            EXPECT_GE(m.index, soldier->GetPlan().Begin()) << "a finished step's marker is left";
+        // The walk's markers went with its steps (unless the tutorial's cutscene took his markers).
+        if (soldier->planMarkers)
+            for (const CPlanMarkers::SMarker& m : soldier->planMarkers->GetMarkers())
+                EXPECT_GE(m.index, soldier->GetPlan().Begin()) << "a finished step's marker is left";
         Vector3 now;
         seam->GetUnitPosition(index, now);
         EXPECT_TRUE(arrived) << "he stands on field " << soldier->currentData->field.pId << ","

@@ -136,6 +136,9 @@ int32_t CTactUnit::PlanFrom(bool queue, bool skipTurns)
 
 void CTactUnit::UpdatePlanPreview()
 {
+    // The plan's markers are drawn again from the entry before the new ones.
+    if (planMarkers)
+        RebuildPlanMarkers();
     lastNonchangedPlan = plan->Last();
 }
 
