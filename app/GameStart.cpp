@@ -1,5 +1,6 @@
 #include "app/GameStart.h"
 
+#include "game/equipgui/CEquipWnd.h"
 #include "game/unitanim/subjects/UnitAnimationLayer.h"
 #include "game/globe/geosphere/CGeosphereCmdTerm.h"
 #include "game/globe/geosphere/GeosphereFactory.h"
@@ -106,6 +107,7 @@ void StartGame(const char* commandLine, GameStart& start)
     SetGameWindowMaker(GW_TACT_GAME, &CTactGameWnd::Make);
     SetGameWindowMaker(GW_DEPLOYMENT, &CDeploymentWnd::Make);
     SetGameWindowMaker(GW_DEBRIEFING, &CDebriefingWnd::Make);
+    SetGameWindowMaker(GW_TEAM_MANAGEMENT, &CEquipWnd::Make);
     SetGameDateFormatter(&FormatGameSeconds);
     InstallUnitAnimation();
     start.game = new CGameApp;

@@ -2,7 +2,13 @@
 
 #include "game/equipgui/CDummyItemPanel.h"
 #include "game/equipgui/CEquipPanel.h"
+#include "game/equipgui/CInventoryPanel.h"
 #include "game/equipgui/CItemPanel.h"
+#include "game/equipgui/CSoldierPanel.h"
+#include "game/equipgui/CUnitAttrsPanel.h"
+#include "game/equipgui/CUnitCareerPanel.h"
+#include "game/equipgui/CUnitTrainingPanel.h"
+#include "game/equipgui/CXichtPanel.h"
 #include "game/equipgui/InventoryGrid.h"
 #include "game/globe/world/SpaceShip.h"
 #include "game/items/CItem.h"
@@ -30,6 +36,11 @@ constexpr int EV_CHANGED = 3;
 constexpr int EV_CLICK = 5;
 constexpr int EV_CHECKED = 10;
 constexpr int EV_UNCHECKED = 11;
+constexpr int EV_DRAG_START = 24;
+constexpr int EV_DROP = 25;
+constexpr int EV_LEFT_DOWN = 26;
+constexpr int EV_DOUBLE_CLICK = 28;
+constexpr int EV_RIGHT_DOWN = 32;
 
 constexpr const char* SORT_TABS[] = {"TabFirearms", "TabEnergy", "TabExplosives", "TabOtherWeapons",
                                      "TabDrugs",    "TabDetection", "TabCamouflage", "TabDrons"};
@@ -40,6 +51,12 @@ enum PanelKeyword
     PK_DUMMY_ITEM_PANEL = 1,
     PK_ITEM_PANEL,
     PK_EQUIP_PANEL,
+    PK_XICHT_PANEL,
+    PK_SOLDIER_PANEL,
+    PK_INVENTORY_PANEL,
+    PK_UNIT_ATTRS_PANEL,
+    PK_UNIT_TRAINING_PANEL,
+    PK_UNIT_CAREER_PANEL,
 };
 
 olk::CLocString Text(const std::string& text)
@@ -94,6 +111,12 @@ bool CEquipWnd::IsClass(const char* name) const
     return name && std::strcmp(name, "CEquipWnd") == 0;
 }
 
+bool CEquipWnd::IsDerivedFrom(const char* name) const
+{
+    // A window of the toolkit's trees: its children reach it as their parent window.
+    return (name && std::strcmp(name, "CGUIWnd") == 0) || CTeamScreen::IsDerivedFrom(name);
+}
+
 void CEquipWnd::BuildBindings()
 {
     bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnGlossary, EV_CLICK, "ButtonGlossary"));
@@ -110,6 +133,13 @@ void CEquipWnd::BuildBindings()
         bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnSortChanged, EV_CHECKED, tab));
         bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnSortChanged, EV_UNCHECKED, tab));
     }
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnEmptySlot, EV_CLICK, "ButtonEmptyBackpack"));
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnEmptySlot, EV_CLICK, "ButtonEmptyBelt"));
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnDragStart, EV_DRAG_START, ""));
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnDoubleClick, EV_DOUBLE_CLICK, ""));
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnDrop, EV_DROP, ""));
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnRightDown, EV_RIGHT_DOWN, ""));
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnLeftDown, EV_LEFT_DOWN, ""));
 }
 
 bool CEquipWnd::HandleEvent(const char* senderName, int type, CGUIHierarchyObject* sender)
@@ -119,8 +149,15 @@ bool CEquipWnd::HandleEvent(const char* senderName, int type, CGUIHierarchyObjec
 
 int CEquipWnd::ReadCustomChild(Loader& loader)
 {
-    static KeywordTable table = {
-        {PK_DUMMY_ITEM_PANEL, "DUMMY_ITEM_PANEL"}, {PK_ITEM_PANEL, "ITEM_PANEL"}, {PK_EQUIP_PANEL, "EQUIP_PANEL"}};
+    static KeywordTable table = {{PK_DUMMY_ITEM_PANEL, "DUMMY_ITEM_PANEL"},
+                                 {PK_ITEM_PANEL, "ITEM_PANEL"},
+                                 {PK_EQUIP_PANEL, "EQUIP_PANEL"},
+                                 {PK_XICHT_PANEL, "XICHT_PANEL"},
+                                 {PK_SOLDIER_PANEL, "SOLDIER_PANEL"},
+                                 {PK_INVENTORY_PANEL, "INVENTORY_PANEL"},
+                                 {PK_UNIT_ATTRS_PANEL, "UNIT_ATTRS_PANEL"},
+                                 {PK_UNIT_TRAINING_PANEL, "UNIT_TRAINING_PANEL"},
+                                 {PK_UNIT_CAREER_PANEL, "UNIT_CAREER_PANEL"}};
     loader.SetKeywordTable(table);
     const int keyword = loader.ReadKeyword();
     CGUIWnd* container = GetCustomChildOriginator() ? GetCustomChildOriginator() : this;
@@ -129,11 +166,24 @@ int CEquipWnd::ReadCustomChild(Loader& loader)
     case PK_DUMMY_ITEM_PANEL: panel = new CDummyItemPanel(container); break;
     case PK_ITEM_PANEL: panel = new CItemPanel(container); break;
     case PK_EQUIP_PANEL: panel = new CEquipPanel(container); break;
+    case PK_XICHT_PANEL: panel = new CXichtPanel(container); break;
+    case PK_SOLDIER_PANEL: panel = new CSoldierPanel(container); break;
+    case PK_INVENTORY_PANEL: panel = new CInventoryPanel(container); break;
+    case PK_UNIT_ATTRS_PANEL: panel = new CUnitAttrsPanel(container); break;
+    case PK_UNIT_TRAINING_PANEL: panel = new CUnitTrainingPanel(container); break;
+    case PK_UNIT_CAREER_PANEL: panel = new CUnitCareerPanel(container); break;
     default: return 0;   // not a panel of this window: the toolkit reads it
     }
     if (panel->ReadDefinition(loader) != 0) {
         delete panel;
         return -1;
+    }
+    switch (keyword) {
+    case PK_XICHT_PANEL: panel->SetName("ControlFace"); break;
+    case PK_UNIT_ATTRS_PANEL: static_cast<CUnitAttrsPanel*>(panel)->BindControls(); break;
+    case PK_UNIT_TRAINING_PANEL: static_cast<CUnitTrainingPanel*>(panel)->BindControls(); break;
+    case PK_UNIT_CAREER_PANEL: static_cast<CUnitCareerPanel*>(panel)->BindControls(); break;
+    default: break;
     }
     container->AddChild(panel, true);
     return 1;
@@ -142,6 +192,10 @@ int CEquipWnd::ReadCustomChild(Loader& loader)
 void CEquipWnd::BindControls()
 {
     equipSheet = dynamic_cast<CEquipPanel*>(FindButton("SheetEquip"));
+    inventoryPanel = dynamic_cast<CInventoryPanel*>(FindButton("InventoryPanel"));
+    quickInfoPanel = dynamic_cast<CUnitAttrsPanel*>(FindButton("PanelQuickInfo"));
+    trainSheet = dynamic_cast<CUnitTrainingPanel*>(FindButton("SheetTrain"));
+    careerSheet = dynamic_cast<CUnitCareerPanel*>(FindButton("SheetCareer"));
     sortSheet = equipSheet ? AsWnd(equipSheet->FindChild("TabSheetSort")) : nullptr;
     for (const char* tab : SORT_TABS)
         if (CGUICheckBox* box = CGUICheckBox::AsCheckBox(FindChild(tab)))
@@ -159,6 +213,7 @@ void CEquipWnd::SetEquipment(CEquipmentManager* state)
     equipment = state;
     if (equipSheet)
         equipSheet->SetEquipment(state, false);
+    LinkPanels();
 }
 
 bool CEquipWnd::IsGridSquareName(const char* name)
@@ -332,6 +387,17 @@ void CEquipWnd::OnUpdate()
         delete control;
     }
     deferredDeletes.clear();
+    const std::vector<std::pair<int, int>> queued = std::move(queuedQuickEquips);
+    queuedQuickEquips.clear();
+    for (const auto& [kind, id] : queued)
+        QuickEquip(kind, id);
+    if (facesDirty && !GetDraggedObject()) {
+        facesDirty = false;
+        FillAvailableList();
+        FillSquadSlots();
+        if (CBarracks* barracks = Barracks())
+            SelectUnit(barracks->activeUnitId, true, true);
+    }
     if (mode != 1 && mode != 2)
         return;
     CGUIWnd* start = FindButton("ButtonStart");

@@ -13,12 +13,16 @@
 #include "game/shell/screens/ShellScreens.h"
 #include "libvorrel/gui/objects/CGUICmdBinding.h"
 
+#include <utility>
 #include <vector>
 
 class CEquipPanel;
 class CEquipmentManager;
 class CGUIListBox;
 class CStoreItem;
+class CBarracks;
+class CStratGame;
+class CSoldierPanel;
 class Loader;
 
 class CEquipWnd : public CTeamScreen, public IEquipPanelHost
@@ -31,13 +35,21 @@ public:
     static constexpr int KEY_BACKSPACE = 8;
     static constexpr int KEY_ESCAPE = 27;
 
+    static constexpr const char* DEFINITION = "Strategic/Configs/Interface/TeamManagementWnd_opt.txt";
+    static constexpr int SQUAD_PLACES = 7;
+
     explicit CEquipWnd(GUIScreen* desktop);
     ~CEquipWnd() override;
+    // The shell's maker of the team management window.
+    static CGUIWnd* Make(GUIScreen* desktop);
 
     const char* GetClassName() const override;
     bool IsClass(const char* name) const override;
+    bool IsDerivedFrom(const char* name) const override;
     bool HandleEvent(const char* senderName, int type, CGUIHierarchyObject* sender) override;
     int ReadCustomChild(Loader& loader) override;
+    // The definition, then BindControls.
+    int ReadDefinition(Loader& loader) override;
     void OnUpdate() override;
     int OnKeyDown(int key, int repeat, int flags) override;
 
@@ -47,6 +59,60 @@ public:
     virtual void BuildBindings();
 
     void SetEquipment(CEquipmentManager* state);
+    // The game whose barracks, store and equipment state the window shows; its panels are linked
+    // to the equipment state. Null detaches.
+    void Attach(CStratGame* game);
+    void SetStratGame(CStratGameSeam* game) override;
+    // The panels work on the window's equipment state and report to the window.
+    void LinkPanels();
+    CStratGame* GetStratGame() override { return stratGame; }
+    // The screen on entry: the token squad re-applied, the lists, faces and panels rebuilt, the
+    // active soldier (or the first) selected and the store listed.
+    void Refresh() override;
+    // Leaving: the faces let go of their soldiers' heads.
+    void Leave() override { ReleaseViews(); }
+    void ReleaseViews();
+    // A mission starts: a running drone composition ends and the inventory panel's scene goes;
+    // after the loading it comes back.
+    void SuspendScene() override { PrepareForMission(); }
+    void ResumeScene() override { ApplyPanelsAfterLoad(); }
+    void PrepareForMission();
+    void ApplyPanelsAfterLoad();
+
+    // ---- soldiers ----
+    // One entry per soldier the count kind lists, each with his face; the active one selected.
+    void FillAvailableList();
+    // The squad places in use show their soldiers' faces; the others are hidden.
+    void FillSquadSlots();
+    // The soldier of the id (-1: none) becomes the active one and every soldier view follows.
+    void SelectUnit(int id, bool force, bool highlight);
+    void SelectFirstUnit(bool force, bool highlight) override;
+    // A soldier may join the squad: fit (or the Myrmecol phase runs) and in no training; the
+    // refusal is told in a dialog.
+    bool CanEquipUnit(CStratUnit* soldier);
+    void RefreshUnitViews() override;
+
+    // ---- items ----
+    CGUIControl* FindItemControl(int slotKind, int itemId) override;
+    void SelectItem(CItem* item, int slotKind, int itemId, bool updateDetails) override;
+    void ClearSelections(bool primary, bool secondary) override;
+    void ShowItemDetails(CItem* item) override;
+    void ClearItemDetails() override;
+    void AfterItemMove(CGUIControl* control, const SEquipTransaction& transaction) override;
+    void SetDragging(bool on, bool flag) override { dragging = on, (void)flag; }
+    void ToggleSlotFilter(CGUIWnd* slotControl, bool toggle) override;
+    void OnDropOnWindow(CGUIControl* dragged) override;
+    // The item control's item goes to the active soldier (from the store) or back to the store
+    // (from his slots); without immediate at the next frame.
+    bool QuickEquip(CGUIWnd* control, bool immediate);
+    bool QuickEquip(int sourceKind, int itemId);
+    // The slot kind an item control stands for by where it lies (Store, AmmoStore or a slot).
+    static int GetControlSlotKind(const CGUIWnd* control);
+    CXichtPanel* FindFaceControl(const CStratUnit* unit) override;
+    CUnitAttrsPanel* GetAttrsPanel() override { return quickInfoPanel; }
+    CUnitTrainingPanel* GetTrainingPanel() override { return trainSheet; }
+    CUnitCareerPanel* GetCareerPanel() override { return careerSheet; }
+    CInventoryPanel* GetInventoryPanel() override { return inventoryPanel; }
     CEquipmentManager* GetEquipment() const { return equipment; }
     void SetMode(int mode) override;
     int GetMode() const { return mode; }
@@ -90,6 +156,17 @@ protected:
     void OnToManufacture(CGUIHierarchyObject* sender);
     void OnNameChanged(CGUIHierarchyObject* sender);
     void OnSortChanged(CGUIHierarchyObject* sender);
+    void OnDragStart(CGUIHierarchyObject* sender);
+    void OnDrop(CGUIHierarchyObject* target);
+    void OnLeftDown(CGUIHierarchyObject* sender);
+    void OnDoubleClick(CGUIHierarchyObject* sender);
+    void OnRightDown(CGUIHierarchyObject* sender);
+    void OnEmptySlot(CGUIHierarchyObject* sender);
+    void DropFace(CGUIWnd* face, CGUIWnd* target);
+    CBarracks* Barracks() const;
+    CGUIListBox* AvailableList() const;
+    CSoldierPanel* SquadPlace(int place) const;
+    void UpdateSquadCounts();
     void RevertAttributes();
     void ShowButton(const char* name, bool show);
     CGUIListBox* StoreList() const;
@@ -107,4 +184,12 @@ protected:
     bool captureOrRescueMission = false;
     int squadMembers = 0;
     int squadPlaces = 7;
+    CStratGame* stratGame = nullptr;              // not owned
+    CInventoryPanel* inventoryPanel = nullptr;    // not owned: a child
+    CUnitAttrsPanel* quickInfoPanel = nullptr;    // not owned: a child
+    CUnitTrainingPanel* trainSheet = nullptr;     // not owned: a child
+    CUnitCareerPanel* careerSheet = nullptr;      // not owned: a child
+    CGUIWnd* filterSlotControl = nullptr;         // not owned: a child
+    std::vector<std::pair<int, int>> queuedQuickEquips;   // (slot kind, id) of double-clicked items
+    bool facesDirty = false;                      // the faces are rebuilt at the next frame
 };

@@ -327,7 +327,7 @@ TEST_F(ShippedScreens, EveryCaptionFitsItsControlInBothLanguages)
     std::set<std::string> handWritten;
     for (const auto& definition : HandWrittenDefinitions())
         handWritten.insert(definition.first);
-    for (const char* window : {"GeosphereWnd", "BriefingWnd", "ManagementWnd", "LoadItemsWnd", "TeamManagementWnd"})
+    for (const char* window : {"GeosphereWnd", "BriefingWnd", "ManagementWnd", "LoadItemsWnd"})
         EXPECT_EQ(handWritten.count(window), 1u) << window;
 }
 

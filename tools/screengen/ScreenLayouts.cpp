@@ -738,6 +738,122 @@ Node AskPeople()
                  Button("ButtonCancel", 560, 630, 200, 34, "ID_CANCEL")});
 }
 
+// ---- Team management ----------------------------------------------------------------------------
+
+// A soldier's face: his head behind his name, his level in the corner, the icons of his trainings
+// along the bottom and his status icons stacked up the right side from the healing icon's place.
+Node Face(int x, int y)
+{
+    Node face = Custom("XICHT_PANEL", "ControlFace", x, y, 110, 78,
+                       {LightLabel("LabelSoldierName", 4, 2, 102, 18, "normal_bold"),
+                        LightLabel("ControlSoldierLevel", 80, 56, 26, 20),
+                        Picture("ControlSoldierTraining01", 4, 58, 16, 16),
+                        Picture("ControlSoldierTraining02", 22, 58, 16, 16),
+                        Picture("ControlSoldierTraining03", 40, 58, 16, 16),
+                        Picture("ControlIconHealing", 90, 36, 16, 16), Picture("ControlIconTraining", 90, 36, 16, 16),
+                        Picture("ControlIconLoaded", 90, 20, 16, 16)});
+    AddLook(face, CELL);
+    return face;
+}
+
+// An inventory slot's grid of columns x rows squares ("Square" + row + column).
+Node SlotSquares(const char* name, int x, int y, int columns, int rows)
+{
+    Node grid = Make("CONTAINER", name, x, y, columns * SQUARE + 4, rows * SQUARE + 4);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            Node cell = Make("CONTROL", "Square" + std::to_string(row) + std::to_string(column), 2 + column * SQUARE,
+                             2 + row * SQUARE, SQUARE - 2, SQUARE - 2);
+            AddLook(cell, CELL);
+            grid.children.push_back(std::move(cell));
+        }
+    return grid;
+}
+
+Node SortTab(const char* name, int x, int y, const char* key)
+{
+    Node box = CheckBox(name, x, y, 100, 24, key);
+    box.properties.push_back("CHECKED");
+    return box;
+}
+
+Node TeamManagement()
+{
+    std::vector<Node> places;
+    for (int place = 0; place < 7; ++place)
+        places.push_back(Custom("SOLDIER_PANEL", "UnitSlot" + std::to_string(place), 6 + place * 122, 6, 118, 86,
+                                {Face(4, 4)}));
+    Node squad = Panel("ControlCurrentSquad", 160, 40, 858, 98, std::move(places));
+    Node available = List("ListboxAvailable", 10, 64, 140, 644,
+                          {With(Make("CONTROL", "UnitSlotAvailable", 0, 0, 120, 86), {Face(4, 4)})});
+    // The soldier's slots around his model: the hands either side, helmet and armour between them,
+    // the belt and the backpack below.
+    Node human = Group("Human", 0, 0, 420, 520,
+                       {SlotSquares("LeftHand", 4, 40, 2, 4), SlotSquares("Helmet", 156, 4, 2, 2),
+                        SlotSquares("Armor", 156, 116, 2, 3), SlotSquares("RightHand", 308, 40, 2, 4),
+                        SlotSquares("Belt", 104, 284, 4, 1), SlotSquares("Backpack", 104, 344, 4, 3)});
+    Node load = Group("ContainerLoad", 4, 4, 140, 34,
+                      {LightLabel("CaptionLoad", 0, 0, 70, 16), LightLabel("Load", 70, 0, 70, 16),
+                       LightLabel("CaptionSpeed", 0, 18, 70, 16), LightLabel("Speed", 70, 18, 70, 16)});
+    Node inventory = Custom("INVENTORY_PANEL", "InventoryPanel", 160, 146, 420, 520, {human, load});
+    AddLook(inventory, LIST);
+    Node quickInfo = Custom("UNIT_ATTRS_PANEL", "PanelQuickInfo", 160, 672, 420, 36,
+                            {LightLabel("LabelSoldierName", 4, 2, 200, 16, "normal_bold"),
+                             LightLabel("LabelSoldierLevel", 4, 18, 200, 16),
+                             LightLabel("LabelSoldierHealth", 210, 2, 200, 16),
+                             LightLabel("LabelSoldierExp", 210, 18, 200, 16)});
+    AddLook(quickInfo, CELL);
+
+    // The store: its sort pages with their tabs, the list of items and the item's sheet.
+    Node pageTabs = Make("RADIOBUTTON", "Tabs", 0, 0, 420, 26);
+    const char* const pages[][2] = {{"SheetWeapons", "ID_TAB_WEAPONS"}, {"SheetDevices", "ID_TAB_DEVICES"},
+                                    {"SheetDresses", "ID_TAB_DRESSES"}};
+    for (int p = 0; p < 3; ++p) {
+        Node box = Make("CHECKBOX", std::string("Tab") + (pages[p][0] + 5), p * 140, 0, 136, 24);
+        box.properties.push_back(ButtonSkin(136, 24));
+        box.properties.push_back(ButtonText(pages[p][1], -1, 5));
+        if (p == 0)
+            box.properties.push_back("CHECKED");
+        pageTabs.children.push_back(std::move(box));
+    }
+    Node sortPages = With(Make("CONTROL", "Pages", 0, 28, 420, 56),
+                          {Group("SheetWeapons", 0, 0, 420, 56,
+                                 {SortTab("TabFirearms", 4, 2, "ID_TAB_FIREARMS"), SortTab("TabEnergy", 108, 2, "ID_TAB_ENERGY"),
+                                  SortTab("TabExplosives", 212, 2, "ID_TAB_EXPLOSIVES"),
+                                  SortTab("TabOtherWeapons", 316, 2, "ID_TAB_OTHER")}),
+                           Group("SheetDevices", 0, 0, 420, 56,
+                                 {SortTab("TabDrugs", 4, 2, "ID_TAB_DRUGS"), SortTab("TabDetection", 108, 2, "ID_TAB_DETECTION"),
+                                  SortTab("TabCamouflage", 212, 2, "ID_TAB_CAMOUFLAGE"),
+                                  SortTab("TabDrons", 316, 2, "ID_TAB_DRONES")}),
+                           Group("SheetDresses", 0, 0, 420, 56)});
+    Node sort = With(Make("TABSHEET", "TabSheetSort", 6, 6, 420, 84), {pageTabs, sortPages});
+    const int w = 420 - 16;
+    Node entry = With(Make("CONTROL", "ListboxPanel", 0, 0, w, 60),
+                      {Custom("DUMMY_ITEM_PANEL", "DummyItem", 4, 4, 104, SQUARE),
+                       Custom("ITEM_PANEL", "ControlItem", 4, 4, 104, SQUARE), Label("LabelInfo", 116, 20, 60, 20),
+                       Label("LabelAddOn", 180, 20, 60, 20)});
+    Node info = Panel("PanelItemInfo", 6, 452, 422, 150,
+                      {Label("LabelItemName", 6, 4, 410, 20, "", "normal_bold"), Label("LabelCapacity", 6, 28, 200, 20),
+                       Label("LabelRequirements", 6, 52, 410, 20), Label("LabelUsedSkill", 6, 76, 410, 20)});
+    Node sheet = Custom("EQUIP_PANEL", "SheetEquip", 586, 146, 434, 562,
+                        {sort, List("Store", 6, 96, 422, 350, {entry}), info});
+    AddLook(sheet, PANEL);
+
+    Node window = Make("WINDOW", "TeamManagementWnd", 0, 0, 1024, 768);
+    AddLook(window, PANEL);
+    window.properties.push_back(ClearColour(PANEL));
+    window.properties.push_back(PanelText("ID_TITLE", 20, 14, "normal_bold"));
+    return With(std::move(window),
+                {Label("CaptionAvailable", 10, 40, 140, 20, "ID_CAPTION_AVAILABLE"), available, squad, inventory,
+                 quickInfo, sheet, Button("ButtonEmptyBelt", 10, 718, 140, 32, "ID_EMPTY_BELT"),
+                 Button("ButtonEmptyBackpack", 160, 718, 160, 32, "ID_EMPTY_BACKPACK"),
+                 Button("ButtonGlossary", 330, 718, 120, 32, "ID_GLOSSARY"),
+                 Button("ButtonToManufacture", 460, 718, 150, 32, "ID_TO_MANUFACTURE"),
+                 Button("ButtonReturnToBriefing", 620, 718, 150, 32, "ID_RETURN_TO_BRIEFING"),
+                 Button("ButtonStart", 780, 718, 110, 32, "ID_START"),
+                 Button("ButtonReturn", 900, 718, 110, 32, "ID_RETURN")});
+}
+
 // ---- The Myrmecol globe window ------------------------------------------------------------------
 
 Node MovablePanel(const char* name, const char* handle, int x, int y, int w, int h, std::vector<Node> children)
@@ -1171,6 +1287,8 @@ Node Layout(const ScreenFile& file)
         return Deployment();
     if (window == "DebriefingWnd")
         return Debriefing();
+    if (window == "TeamManagementWnd")
+        return TeamManagement();
     return Myrmecol();
 }
 
@@ -1279,6 +1397,71 @@ const std::vector<ScreenFile>& ScreenFiles()
           {"ButtonUnload", "CGUIButton"},
           {"ButtonReturn", "CGUIButton"},
           {"ButtonMyrmecolAssault", "CGUIButton"}}},
+        {"Strategic/Configs/Interface/TeamManagementWnd_opt.txt",
+         "TeamManagementWnd",
+         true,
+         {"DUMMY_ITEM_PANEL", "ITEM_PANEL", "EQUIP_PANEL", "XICHT_PANEL", "SOLDIER_PANEL", "INVENTORY_PANEL",
+          "UNIT_ATTRS_PANEL"},
+         {{"ListboxAvailable", "CGUIListBox"},
+          {"UnitSlotAvailable", "CGUIControl"},
+          {"ControlFace", "CXichtPanel"},
+          {"LabelSoldierName", "CGUIControl"},
+          {"ControlSoldierLevel", "CGUIControl"},
+          {"ControlSoldierTraining01", "CGUIControl"},
+          {"ControlSoldierTraining02", "CGUIControl"},
+          {"ControlSoldierTraining03", "CGUIControl"},
+          {"ControlIconHealing", "CGUIControl"},
+          {"ControlIconTraining", "CGUIControl"},
+          {"ControlIconLoaded", "CGUIControl"},
+          {"ControlCurrentSquad", "CGUIControl"},
+          {"UnitSlot0", "CSoldierPanel"},
+          {"UnitSlot1", "CSoldierPanel"},
+          {"UnitSlot2", "CSoldierPanel"},
+          {"UnitSlot3", "CSoldierPanel"},
+          {"UnitSlot4", "CSoldierPanel"},
+          {"UnitSlot5", "CSoldierPanel"},
+          {"UnitSlot6", "CSoldierPanel"},
+          {"InventoryPanel", "CGUIControl"},
+          {"Human", "CGUIControl"},
+          {"LeftHand", "CGUIControl"},
+          {"RightHand", "CGUIControl"},
+          {"Belt", "CGUIControl"},
+          {"Backpack", "CGUIControl"},
+          {"Armor", "CGUIControl"},
+          {"Helmet", "CGUIControl"},
+          {"Square00", "CGUIControl"},
+          {"ContainerLoad", "CGUIControl"},
+          {"Load", "CGUIControl"},
+          {"Speed", "CGUIControl"},
+          {"PanelQuickInfo", "CUnitAttrsPanel"},
+          {"SheetEquip", "CEquipPanel"},
+          {"TabSheetSort", "CGUITabSheet"},
+          {"SheetWeapons", "CGUIControl"},
+          {"SheetDevices", "CGUIControl"},
+          {"SheetDresses", "CGUIControl"},
+          {"TabFirearms", "CGUICheckBox"},
+          {"TabEnergy", "CGUICheckBox"},
+          {"TabExplosives", "CGUICheckBox"},
+          {"TabOtherWeapons", "CGUICheckBox"},
+          {"TabDrugs", "CGUICheckBox"},
+          {"TabDetection", "CGUICheckBox"},
+          {"TabCamouflage", "CGUICheckBox"},
+          {"TabDrons", "CGUICheckBox"},
+          {"Store", "CGUIListBox"},
+          {"ListboxPanel", "CGUIControl"},
+          {"DummyItem", "CDummyItemPanel"},
+          {"ControlItem", "CItemPanel"},
+          {"LabelInfo", "CGUIControl"},
+          {"LabelAddOn", "CGUIControl"},
+          {"PanelItemInfo", "CGUIControl"},
+          {"LabelItemName", "CGUIControl"},
+          {"ButtonGlossary", "CGUIButton"},
+          {"ButtonReturn", "CGUIButton"},
+          {"ButtonReturnToBriefing", "CGUIButton"},
+          {"ButtonStart", "CGUIButton"},
+          {"ButtonToManufacture", "CGUIButton"},
+          {"ButtonEmptyBackpack", "CGUIButton"},
+          {"ButtonEmptyBelt", "CGUIButton"}}},
         {"Strategic/Configs/Interface/AskMaterialWnd_opt.txt",
          "AskMaterialWnd",
          true,
@@ -2177,7 +2360,8 @@ const char* CustomBlockClass(const std::string& keyword)
         {"ITEM_PANEL", "CItemPanel"},             {"SCENE_PANEL", "CScenePanel"},
         {"XICHT_PANEL", "CXichtPanel"},           {"UNIT_ATTRS_PANEL", "CUnitAttrsPanel"},
         {"CONTAINER_SQUAD_PANEL", "CSquadPanel"}, {"HAND_PANEL", "CHandPanel"},
-        {"TACT_XICHT_PANEL", "CGUIControl"}};
+        {"TACT_XICHT_PANEL", "CGUIControl"},      {"SOLDIER_PANEL", "CSoldierPanel"},
+        {"UNIT_TRAINING_PANEL", "CUnitTrainingPanel"}, {"UNIT_CAREER_PANEL", "CUnitCareerPanel"}};
     for (const auto& entry : classes)
         if (keyword == entry[0])
             return entry[1];

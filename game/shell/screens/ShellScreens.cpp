@@ -57,34 +57,6 @@ constexpr const char* WINDOW_FILES[GW_COUNT] = {
     "Share/Configs/Interface/TutorialWnd_opt.txt",
 };
 
-// The team screens until the equipment screens exist: nobody's equipment changes, and on its first
-// frame shown the screen leaves the way its mode leaves (squad management back to the globe, the
-// pre-mission equipment back to the briefing, the assault equipment on to the assault, the spaceship
-// crew back to the spaceship), so that the game never waits on a screen with nothing to press.
-class CTeamStandIn : public CTeamScreen
-{
-public:
-    static constexpr int COMMAND_BY_MODE[4] = {47, 60, 125, 119};
-
-    using CTeamScreen::CTeamScreen;
-
-    void SetMode(int mode) override { m_mode = mode; }
-    void Refresh() override { m_leave = true; }
-
-    void OnUpdate() override
-    {
-        CTeamScreen::OnUpdate();
-        if (!m_leave || IsHidden())
-            return;
-        m_leave = false;
-        GUIScreen* desktop = GetDesktop();
-        if (desktop && m_mode >= 0 && m_mode < 4)
-            desktop->PostCommand(COMMAND_BY_MODE[m_mode], this);
-    }
-
-private:
-    int m_mode = 0;
-    bool m_leave = false;
 };
 
 // The window the shell makes for an id without a registered maker: its own menus and loading
@@ -94,7 +66,7 @@ CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
 {
     switch (id) {
     case GW_MANAGEMENT: return new CManagementScreen(desktop);
-    case GW_TEAM_MANAGEMENT: return new CTeamStandIn(desktop);
+    case GW_TEAM_MANAGEMENT: return new CTeamScreen(desktop);
     case GW_GEOSPHERE:
     case GW_MYRMECOL: return new CGlobeScreen(desktop);
     case GW_SPACESHIP_CONSTRUCTION: return new CSpaceshipScreen(desktop);

@@ -1,5 +1,7 @@
 #include "game/stratgui/geosphere/CGeosphereWnd.h"
 
+#include "game/equipgui/CEquipWnd.h"
+
 #include "game/globe/geosphere/CGeoScene.h"
 #include "game/globe/geosphere/CGeosphere.h"
 #include "game/globe/geosphere/GeoPoint.h"
@@ -102,8 +104,9 @@ std::unique_ptr<CGUIWnd> CGeosphereWnd::MakeDefinitionReader(const char* path)
     std::string spaceship = GetGameWindowFile(GW_SPACESHIP_CONSTRUCTION);
     std::string zunopedia = GetGameWindowFile(GW_ZUNOPEDIA);
     std::string askPeople = GetGameWindowFile(GW_ASK_PEOPLE);
+    std::string team = GetGameWindowFile(GW_TEAM_MANAGEMENT);
     std::string given = path ? path : "";
-    for (std::string* text : {&wanted, &management, &spaceship, &zunopedia, &askPeople, &given})
+    for (std::string* text : {&wanted, &management, &spaceship, &zunopedia, &askPeople, &team, &given})
         for (char& c : *text)
             c = c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
     if (given == wanted)
@@ -116,6 +119,8 @@ std::unique_ptr<CGUIWnd> CGeosphereWnd::MakeDefinitionReader(const char* path)
         return std::make_unique<CZunopediaWnd>(nullptr);
     if (given == askPeople)
         return std::make_unique<CAskForPeopleWnd>(nullptr);
+    if (given == team)
+        return std::make_unique<CEquipWnd>(nullptr);
     return std::make_unique<CGUIWnd>(nullptr);
 }
 

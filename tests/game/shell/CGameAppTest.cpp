@@ -261,18 +261,20 @@ TEST(CGameApp, TutorialWindowFollowsTheScreenGroup)
 
 } // namespace
 
-// Until the equipment screens exist, the team screen changes nobody's equipment and leaves at its
-// first frame the way its mode leaves, so the game never stays on a screen with nothing to press.
-TEST(CGameApp, TheTeamScreenStandInLeavesTheWayItsModeLeaves)
+// The team screen stays until its window leaves: squad management back to the globe, the
+// pre-mission equipment back to the briefing.
+TEST(CGameApp, TheTeamScreenStaysUntilItsWindowLeaves)
 {
     struct Case
     {
         int enter;
-        CGameApp::AppState shown, after;
+        CGameApp::AppState shown;
+        int leave;
+        CGameApp::AppState after;
     };
     const Case cases[] = {
-        {46, CGameApp::asSquadManagement, CGameApp::asGeosphere},   // squad management: back to the globe
-        {55, CGameApp::asPreMissionEquip, CGameApp::asBriefing},    // pre-mission equipment: back to the briefing
+        {46, CGameApp::asSquadManagement, 47, CGameApp::asGeosphere},
+        {55, CGameApp::asPreMissionEquip, 60, CGameApp::asBriefing},
     };
     for (const Case& c : cases) {
         ShellTestApp shell;
@@ -287,6 +289,11 @@ TEST(CGameApp, TheTeamScreenStandInLeavesTheWayItsModeLeaves)
         EXPECT_EQ(game.GetState(), c.shown) << c.enter;
         for (int frame = 0; frame < 3; ++frame)
             shell.Frame();
+        EXPECT_EQ(game.GetState(), c.shown) << c.enter;
+        EXPECT_FALSE(game.GetTeamManagementWnd()->IsHidden()) << c.enter;
+        game.GetTeamManagementWnd()->Hide();
+        shell.window->PostCommand(c.leave, game.GetTeamManagementWnd());
+        shell.Frame();
         EXPECT_EQ(game.GetState(), c.after) << c.enter;
         EXPECT_TRUE(game.GetTeamManagementWnd()->IsHidden()) << c.enter;
     }

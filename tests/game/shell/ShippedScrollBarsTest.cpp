@@ -75,7 +75,7 @@ const WindowBars WINDOWS[] = {
      {"SendMaterialWnd/sbHuman", "SendMaterialWnd/sbCyber", "SendMaterialWnd/sbPsionic"}},
     {"strategic/configs/interface/spaceshipconstructionwnd_opt.txt",
      {"ListboxComponents/_ScrollBar", "ListboxInfo/_ScrollBar"}},
-    {"strategic/configs/interface/teammanagementwnd_opt.txt", {}},
+    {"strategic/configs/interface/teammanagementwnd_opt.txt", {"ListboxAvailable/_ScrollBar", "Store/_ScrollBar"}},
     {"strategic/configs/interface/zunopediawnd_opt.txt",
      {"ListboxItems/_ScrollBar", "SelectboxItems/_ScrollBar", "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar",
       "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar", "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar",
@@ -317,7 +317,7 @@ TEST_F(ShippedScrollBars, EverySliderDragsAlongTheTrackBetweenItsButtons)
             }();
         }
     }
-    EXPECT_EQ(checked, 70);
+    EXPECT_EQ(checked, 72);
 }
 
 // The slider stands out from its track: the definition gives it a face colour of its own, clearly
@@ -351,7 +351,7 @@ TEST_F(ShippedScrollBars, SlidersStandOutFromTheirTrack)
             EXPECT_GE(distance(face, track), 60);
         }
     }
-    EXPECT_EQ(checked, 70);
+    EXPECT_EQ(checked, 72);
 }
 
 // A list's bar runs the list's full length beside its panel, and the panel clips to its own size
@@ -416,5 +416,5 @@ TEST_F(ShippedScrollBars, ListBarsSitBesideAPanelThatClipsToItsSize)
             }();
         }
     }
-    EXPECT_EQ(lists, 56);
+    EXPECT_EQ(lists, 58);
 }

@@ -1,0 +1,624 @@
+// The equipment window's soldiers and items: the lists of soldiers and the squad places with their
+// faces, the active soldier and the views that follow him, faces dragged between the places and the
+// list, item selection, items dragged out of the store or a soldier's slots, quick equip on a double
+// click, and the panels linked to the game's equipment state.
+#include "game/equipgui/CEquipWnd.h"
+
+#include "game/equipgui/CDummyItemPanel.h"
+#include "game/equipgui/CEquipPanel.h"
+#include "game/equipgui/CInventoryPanel.h"
+#include "game/equipgui/CSoldierPanel.h"
+#include "game/equipgui/CUnitAttrsPanel.h"
+#include "game/equipgui/CUnitCareerPanel.h"
+#include "game/equipgui/CUnitTrainingPanel.h"
+#include "game/equipgui/CXichtPanel.h"
+#include "game/items/CInventory.h"
+#include "game/items/CItem.h"
+#include "game/items/SEquipTransaction.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/strat/core/StratServices.h"
+#include "game/strat/economy/CEquipmentManager.h"
+#include "game/strat/economy/CStore.h"
+#include "game/strat/people/CBarracks.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/strat/people/CUnitTrainings.h"
+#include "libvorrel/gui/lists/CGUIListBox.h"
+#include "olk/LogFacility.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool IsNamed(const CGUIHierarchyObject* object, const char* name)
+{
+    return object && std::strcmp(object->GetNameText(), name) == 0;
+}
+
+// The squad place a control names ("UnitSlot" and one digit); -1 for any other name and for a
+// digit beyond the places.
+int SquadPlaceOf(const CGUIHierarchyObject* object)
+{
+    const char* name = object ? object->GetNameText() : nullptr;
+    if (!name || std::strlen(name) != 9 || std::strncmp(name, "UnitSlot", 8) != 0)
+        return -1;
+    const int place = name[8] - '0';
+    return place >= 0 && place < CEquipWnd::SQUAD_PLACES ? place : -1;
+}
+
+// The message dialog of the game (kind 4, a confirm button) with the keys of the message dialogs.
+void ShowNotice(CGUIWnd& window, const char* caption, const char* body)
+{
+    olk::CLocString captionText(caption);
+    olk::CLocString bodyText(body);
+    itemsvc::Translate(captionText, "ScrollDialogWnd");
+    itemsvc::Translate(bodyText, "ScrollDialogWnd");
+    (void)window;
+    IStratServices::Get().ShowMessageDialog(0x20400, 4, captionText.GetText().GetBuffer(),
+                                            bodyText.GetText().GetBuffer());
+}
+
+} // namespace
+
+CGUIWnd* CEquipWnd::Make(GUIScreen* desktop)
+{
+    return new CEquipWnd(desktop);
+}
+
+int CEquipWnd::ReadDefinition(Loader& loader)
+{
+    const int result = CTeamScreen::ReadDefinition(loader);
+    if (result == 0)
+        BindControls();
+    return result;
+}
+
+CBarracks* CEquipWnd::Barracks() const
+{
+    return stratGame ? &stratGame->barracks : equipment ? equipment->barracks : nullptr;
+}
+
+CGUIListBox* CEquipWnd::AvailableList() const
+{
+    return dynamic_cast<CGUIListBox*>(FindChild("ListboxAvailable"));
+}
+
+CSoldierPanel* CEquipWnd::SquadPlace(int place) const
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%d", "UnitSlot", place);
+    return dynamic_cast<CSoldierPanel*>(FindChild(name));
+}
+
+// ---- the game ------------------------------------------------------------------------------------
+
+void CEquipWnd::SetStratGame(CStratGameSeam* game)
+{
+    Attach(dynamic_cast<CStratGame*>(game));
+}
+
+void CEquipWnd::Attach(CStratGame* game)
+{
+    stratGame = game;
+    SetEquipment(game ? &game->equipment : nullptr);
+}
+
+void CEquipWnd::LinkPanels()
+{
+    if (inventoryPanel)
+        inventoryPanel->SetLinks(equipment, this);
+    if (quickInfoPanel)
+        quickInfoPanel->SetLinks(equipment, inventoryPanel, trainSheet);
+    if (trainSheet) {
+        trainSheet->SetRules(equipment);
+        trainSheet->SetHost(this);
+    }
+    if (careerSheet)
+        careerSheet->SetLinks(equipment, this);
+}
+
+void CEquipWnd::Refresh()
+{
+    CBarracks* barracks = Barracks();
+    if (!barracks || !equipment)
+        return;
+    if (CTokenSquad* token = barracks->GetCurrentTokenSquad())
+        barracks->ApplyTokenSquad(*token);
+    if (CGUIListBox* store = StoreList())
+        store->Clear();
+    ClearSelections(true, true);
+    barracks->viewFilter = countKind;
+    ApplyCategoryFilter(false);
+    FillAvailableList();
+    FillSquadSlots();
+    if (barracks->GetActiveUnit())
+        SelectUnit(barracks->activeUnitId, true, true);
+    else
+        SelectFirstUnit(true, true);
+    RefreshStore();
+    if (countKind == COUNT_BOTH)
+        ShowCargoLoad();
+    UpdateSquadCounts();
+}
+
+void CEquipWnd::UpdateSquadCounts()
+{
+    CBarracks* barracks = Barracks();
+    if (!barracks)
+        return;
+    CSquad& squad = barracks->GetActiveSquad();
+    int members = 0;
+    for (int place = 0; place < squad.GetSlotCount(); ++place)
+        if (squad.GetUnit(place))
+            ++members;
+    SetSquadCounts(members, squad.GetSlotCount());
+}
+
+void CEquipWnd::ReleaseViews()
+{
+    for (int place = 0; place < SQUAD_PLACES; ++place)
+        if (auto* face = dynamic_cast<CXichtPanel*>(CSoldierPanel::GetFaceControl(SquadPlace(place))))
+            face->ReleaseView();
+    if (CGUIListBox* list = AvailableList())
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            if (auto* face = dynamic_cast<CXichtPanel*>(list->GetItem(i)->FindChild("ControlFace")))
+                face->ReleaseView();
+}
+
+void CEquipWnd::PrepareForMission()
+{
+    if (equipment && equipment->modifierActive && equipment->compositionOwner)
+        FinishDroneComposition(false);
+    if (inventoryPanel)
+        inventoryPanel->ReleaseScene();
+}
+
+void CEquipWnd::ApplyPanelsAfterLoad()
+{
+    if (inventoryPanel)
+        inventoryPanel->RestoreScene();
+}
+
+// ---- soldiers ------------------------------------------------------------------------------------
+
+void CEquipWnd::FillAvailableList()
+{
+    CGUIListBox* list = AvailableList();
+    CBarracks* barracks = Barracks();
+    if (!list || !barracks)
+        return;
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        if (auto* face = dynamic_cast<CXichtPanel*>(list->GetItem(i)->FindChild("ControlFace")))
+            face->ReleaseView();
+    list->Clear();
+    for (int n = 0; n < barracks->GetCrewCount(); ++n) {
+        CStratUnit* soldier = barracks->GetCrewMember(n);
+        if (!soldier)
+            continue;
+        CGUIControl* entry = list->AddNamedItem("UnitSlotAvailable", "UnitSlotAvailable", false);
+        if (!entry)
+            break;   // the definition has no entry template
+        entry->SetTag(soldier->id);
+        if (auto* face = dynamic_cast<CXichtPanel*>(entry->FindChild("ControlFace")))
+            face->Setup(countKind == COUNT_BOTH, soldier, false);
+        if (soldier->id == barracks->activeUnitId) {
+            list->SelectItemObject(entry, false);
+            list->EnsureVisible(entry);
+        }
+    }
+    list->UpdateLayout();
+}
+
+void CEquipWnd::FillSquadSlots()
+{
+    CBarracks* barracks = Barracks();
+    if (!barracks)
+        return;
+    CSquad& squad = barracks->GetActiveSquad();
+    for (int place = 0; place < SQUAD_PLACES; ++place) {
+        CSoldierPanel* slot = SquadPlace(place);
+        if (!slot)
+            continue;
+        if (place >= squad.GetSlotCount()) {
+            slot->Hide();
+            continue;
+        }
+        slot->Show();
+        auto* face = dynamic_cast<CXichtPanel*>(CSoldierPanel::GetFaceControl(slot));
+        if (!face)
+            continue;
+        if (CStratUnit* soldier = squad.GetUnit(place)) {
+            face->Setup(false, soldier, false);
+            face->Show();
+        } else {
+            face->ReleaseView();
+            face->Hide();
+        }
+    }
+    UpdateSquadCounts();
+}
+
+CXichtPanel* CEquipWnd::FindFaceControl(const CStratUnit* unit)
+{
+    if (!unit)
+        return nullptr;
+    for (int place = 0; place < SQUAD_PLACES; ++place)
+        if (auto* face = dynamic_cast<CXichtPanel*>(CSoldierPanel::GetFaceControl(SquadPlace(place))))
+            if (face->GetUnit() == unit)
+                return face;
+    if (CGUIListBox* list = AvailableList())
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            if (auto* face = dynamic_cast<CXichtPanel*>(list->GetItem(i)->FindChild("ControlFace")))
+                if (face->GetUnit() == unit)
+                    return face;
+    return nullptr;
+}
+
+void CEquipWnd::SelectUnit(int id, bool force, bool highlight)
+{
+    CBarracks* barracks = Barracks();
+    if (!barracks || !equipment)
+        return;
+    if (id == barracks->activeUnitId && !force)
+        return;
+    if (CXichtPanel* previous = FindFaceControl(barracks->GetActiveUnit()))
+        previous->SetSelectedState(false);
+    barracks->activeUnitId = id;
+    CStratUnit* soldier = barracks->GetActiveUnit();
+    equipment->currentSoldier = soldier;
+    if (highlight)
+        if (CXichtPanel* face = FindFaceControl(soldier))
+            face->SetSelectedState(true);
+    RefreshUnitViews();
+    ClearSelections(true, true);
+    ClearItemDetails();
+    filterSlotControl = nullptr;
+    RefreshStore();
+}
+
+void CEquipWnd::SelectFirstUnit(bool force, bool highlight)
+{
+    CBarracks* barracks = Barracks();
+    if (!barracks)
+        return;
+    CSquad& squad = barracks->GetActiveSquad();
+    for (int place = 0; place < squad.GetSlotCount(); ++place)
+        if (CStratUnit* soldier = squad.GetUnit(place)) {
+            SelectUnit(soldier->id, force, highlight);
+            return;
+        }
+    for (int n = 0; n < barracks->GetCrewCount(); ++n)
+        if (CStratUnit* soldier = barracks->GetCrewMember(n)) {
+            SelectUnit(soldier->id, force, highlight);
+            return;
+        }
+    SelectUnit(-1, force, highlight);
+}
+
+void CEquipWnd::RefreshUnitViews()
+{
+    CBarracks* barracks = Barracks();
+    CStratUnit* soldier = barracks ? barracks->GetActiveUnit() : nullptr;
+    for (CGUIWnd* view : {static_cast<CGUIWnd*>(quickInfoPanel), FindButton("PanelTabs"),
+                          static_cast<CGUIWnd*>(inventoryPanel)}) {
+        if (!view)
+            continue;
+        if (soldier)
+            view->Show();
+        else
+            view->Hide();
+    }
+    if (!soldier)
+        return;
+    if (quickInfoPanel)
+        quickInfoPanel->Refresh(soldier);
+    if (trainSheet)
+        trainSheet->Refresh(soldier);
+    if (careerSheet)
+        careerSheet->Refresh(soldier);
+    if (inventoryPanel) {
+        inventoryPanel->RefreshAndNotify();
+        inventoryPanel->UpdateCamera();
+        inventoryPanel->ShowLoad(soldier);
+    }
+}
+
+bool CEquipWnd::CanEquipUnit(CStratUnit* soldier)
+{
+    if (!soldier)
+        return false;
+    const bool fit = soldier->IsHealthy() || IsMyrmecolPhase();
+    if (!fit) {
+        ShowNotice(*this, "ID_CAPTION_TEXT_NOT_HEALTHY", "ID_BODY_TEXT_NOT_HEALHY");
+        return false;
+    }
+    const CCharacter* character = soldier->GetCharacter();
+    if (character && character->trainings.IsTraining()) {
+        ShowNotice(*this, "ID_CAPTION_TEXT_IN_TRAINING", "ID_BODY_TEXT_IN_TRAINING");
+        return false;
+    }
+    return true;
+}
+
+void CEquipWnd::DropFace(CGUIWnd* face, CGUIWnd* target)
+{
+    CBarracks* barracks = Barracks();
+    CStratUnit* soldier = barracks && face ? barracks->GetUnit(face->GetTag()) : nullptr;
+    // The face goes back where it came from; the lists show the new squad at the next frame.
+    CancelDrag(true);
+    facesDirty = true;
+    if (!soldier)
+        return;
+    int place = SquadPlaceOf(target);
+    if (place < 0 && target)
+        place = SquadPlaceOf(target->GetParent());
+    const bool onList = IsNamed(target, "ListboxAvailable") || IsNamed(target, "UnitSlotAvailable") ||
+                        (target && IsNamed(target->GetParent(), "ListboxAvailable"));
+    if (place >= 0) {
+        if (barracks->GetActiveSquad().GetUnit(place) == soldier || !CanEquipUnit(soldier))
+            return;
+        CStratUnit* occupant = barracks->GetActiveSquad().GetUnit(place);
+        const int from = barracks->GetActiveSquad().FindSlotById(soldier->id);
+        barracks->RemoveUnitFromSquad(soldier->id, false);
+        barracks->RemoveFromCrew(soldier->id);
+        if (occupant) {
+            barracks->RemoveUnitFromSquad(occupant->id, false);
+            // The two swap: the occupant takes the dropped soldier's place, or the list.
+            if (from < 0 || !barracks->AddUnitToSquad(occupant->id, from, true, false))
+                barracks->AddUnitToSquad(occupant->id, -1, false, false);
+        }
+        if (countKind == COUNT_BOTH)
+            soldier->isShipped = false;
+        if (!barracks->AddUnitToSquad(soldier->id, place, true, false)) {
+            barracks->AddUnitToSquad(soldier->id, -1, false, false);
+            if (occupant) {
+                barracks->RemoveUnitFromSquad(occupant->id, false);
+                barracks->RemoveFromCrew(occupant->id);
+                barracks->AddUnitToSquad(occupant->id, place, true, false);
+            }
+        }
+    } else if (onList) {
+        if (skipNextUnitDrop) {
+            skipNextUnitDrop = false;
+            return;
+        }
+        if (barracks->IsInSquad(soldier->id))
+            barracks->MoveToCrew(soldier->id);
+    }
+    barracks->activeUnitId = soldier->id;
+}
+
+// ---- events --------------------------------------------------------------------------------------
+
+int CEquipWnd::GetControlSlotKind(const CGUIWnd* control)
+{
+    return CDummyItemPanel::GetListKind(control);
+}
+
+void CEquipWnd::OnDragStart(CGUIHierarchyObject* sender)
+{
+    CGUIWnd* control = AsWnd(sender);
+    if (!control || !equipment)
+        return;
+    if (IsNamed(control, "ControlFace")) {
+        if (CBarracks* barracks = Barracks())
+            if (CStratUnit* soldier = barracks->GetUnit(control->GetTag()))
+                SelectUnit(soldier->id, false, false);
+        return;
+    }
+    if (!IsNamed(control, "ControlItem"))
+        return;
+    const int kind = GetControlSlotKind(control);
+    CItem* taken = nullptr;
+    const int id = equipment->TakeSelectedToMouseBag(control->GetTag(), kind, &taken);
+    if (!taken) {
+        CancelDrag(true);
+        return;
+    }
+    control->SetTag(id);
+    SelectItem(taken, SLOT_MOUSE_BAG, id, true);
+    control->SetSelectedState(true);
+    dragging = true;
+    // A store entry shows what is left of it; a soldier's grid is rebuilt without the item.
+    if (kind == 0 || kind == 1) {
+        if (CGUIListBox* list = StoreList())
+            list->UpdateLayout();
+    } else if (inventoryPanel) {
+        inventoryPanel->MarkDirty();
+    }
+}
+
+void CEquipWnd::OnDrop(CGUIHierarchyObject* targetObject)
+{
+    CGUIWnd* target = AsWnd(targetObject);
+    CGUIWnd* dragged = AsWnd(GetDraggedObject());
+    if (!dragged || target == dragged)
+        return;
+    if (IsNamed(dragged, "ControlFace")) {
+        DropFace(dragged, target);
+        return;
+    }
+    if (IsNamed(dragged, "ControlItem"))
+        OnDropOnWindow(dynamic_cast<CGUIControl*>(dragged));
+}
+
+void CEquipWnd::OnDropOnWindow(CGUIControl* dragged)
+{
+    if (!dragged || !equipment)
+        return;
+    if (IsNamed(dragged, "ControlFace")) {
+        DropFace(dragged, nullptr);
+        return;
+    }
+    // An item let go anywhere but a square goes back to the store.
+    CancelDrag(false);
+    DeferDelete(dragged);
+    equipment->ReturnMouseItem();
+    dragging = false;
+    ClearSelections(true, true);
+    ClearItemDetails();
+    RefreshUnitViews();
+    RefreshStore();
+}
+
+void CEquipWnd::OnLeftDown(CGUIHierarchyObject* sender)
+{
+    CGUIWnd* control = AsWnd(sender);
+    if (!control || !equipment)
+        return;
+    if (IsNamed(control, "ControlFace")) {
+        SelectUnit(control->GetTag(), false, true);
+        return;
+    }
+    if (!IsNamed(control, "ControlItem"))
+        return;
+    const int kind = GetControlSlotKind(control);
+    SelectItem(equipment->GetItemAt(kind, control->GetTag()), kind, control->GetTag(), true);
+}
+
+void CEquipWnd::OnDoubleClick(CGUIHierarchyObject* sender)
+{
+    CGUIWnd* control = AsWnd(sender);
+    if (IsNamed(control, "ControlItem"))
+        QuickEquip(control, false);
+}
+
+void CEquipWnd::OnRightDown(CGUIHierarchyObject* sender)
+{
+    CGUIWnd* square = AsWnd(sender);
+    if (IsNamed(square, "ControlItem"))
+        square = AsWnd(square->GetParent());
+    if (square && IsGridSquareName(square->GetNameText()))
+        ToggleSlotFilter(AsWnd(square->GetParent()), true);
+}
+
+void CEquipWnd::OnEmptySlot(CGUIHierarchyObject* sender)
+{
+    if (!equipment)
+        return;
+    const int kind = IsNamed(sender, "ButtonEmptyBelt") ? SLOT_BELT : SLOT_BACKPACK;
+    equipment->ReturnActiveUnitSlotItems(kind);
+    if (equipment->GetPrimaryKind() == kind)
+        equipment->SetPrimarySelection(39, -1);
+    if (equipment->GetSecondaryKind() == kind)
+        equipment->SetSecondarySelection(39, -1);
+    RefreshUnitViews();
+    RefreshStore();
+}
+
+// ---- items ---------------------------------------------------------------------------------------
+
+CGUIControl* CEquipWnd::FindItemControl(int slotKind, int itemId)
+{
+    if (slotKind == 0 || slotKind == 1) {
+        CGUIListBox* list = StoreList();
+        for (int i = 0; list && i < list->GetItemCount(); ++i)
+            if (CGUIControl* entry = list->GetItem(i); entry && entry->GetTag() == itemId)
+                return dynamic_cast<CGUIControl*>(entry->FindChild("ControlItem"));
+        return nullptr;
+    }
+    CGUIWnd* container = inventoryPanel;
+    CGUIWnd* slot = container ? AsWnd(container->FindChild(CEquipmentManager::GetSlotName(slotKind))) : nullptr;
+    for (int i = 0; slot && i < slot->GetChildCount(); ++i) {
+        CGUIWnd* square = AsWnd(slot->GetChild(i));
+        CGUIWnd* control = square ? AsWnd(square->FindDirectChild("ControlItem")) : nullptr;
+        if (control && control->GetTag() == itemId)
+            return dynamic_cast<CGUIControl*>(control);
+    }
+    return nullptr;
+}
+
+void CEquipWnd::SelectItem(CItem* item, int slotKind, int itemId, bool updateDetails)
+{
+    if (!equipment)
+        return;
+    if (CGUIControl* previous = FindItemControl(equipment->GetPrimaryKind(), equipment->lastPrimarySelection.tagInt))
+        previous->SetSelectedState(false);
+    if (CGUIControl* previous =
+            FindItemControl(equipment->GetSecondaryKind(), equipment->lastSecondarySelection.tagInt))
+        previous->SetSelectedState(false);
+    equipment->SetPrimarySelection(slotKind, itemId);
+    equipment->SetSecondarySelection(39, -1);
+    if (CGUIControl* control = FindItemControl(slotKind, itemId))
+        control->SetSelectedState(true);
+    if (updateDetails)
+        ShowItemDetails(item);
+}
+
+void CEquipWnd::ClearSelections(bool primary, bool secondary)
+{
+    if (!equipment)
+        return;
+    if (primary) {
+        if (CGUIControl* control = FindItemControl(equipment->GetPrimaryKind(), equipment->lastPrimarySelection.tagInt))
+            control->SetSelectedState(false);
+        equipment->lastPrimarySelection = SEquipSelection();
+    }
+    if (secondary) {
+        if (CGUIControl* control =
+                FindItemControl(equipment->GetSecondaryKind(), equipment->lastSecondarySelection.tagInt))
+            control->SetSelectedState(false);
+        equipment->lastSecondarySelection = SEquipSelection();
+    }
+}
+
+void CEquipWnd::ShowItemDetails(CItem* item)
+{
+    if (equipSheet)
+        equipSheet->ShowItems(item, nullptr, false);
+}
+
+void CEquipWnd::ClearItemDetails()
+{
+    if (equipSheet)
+        equipSheet->ClearDetails();
+}
+
+void CEquipWnd::AfterItemMove(CGUIControl* control, const SEquipTransaction& transaction)
+{
+    (void)control, (void)transaction;
+    dragging = false;
+    RefreshStore();
+    if (countKind == COUNT_BOTH)
+        ShowCargoLoad();
+}
+
+void CEquipWnd::ToggleSlotFilter(CGUIWnd* slotControl, bool toggle)
+{
+    filterSlotControl = toggle && slotControl != filterSlotControl ? slotControl : nullptr;
+}
+
+bool CEquipWnd::QuickEquip(CGUIWnd* control, bool immediate)
+{
+    if (!control || !equipment)
+        return false;
+    const int source = GetControlSlotKind(control);
+    if (CEquipmentManager::IsImplantSlot(source))
+        return false;
+    if (immediate)
+        return QuickEquip(source, control->GetTag());
+    // The control may be gone by the next frame: its place and id are kept.
+    queuedQuickEquips.emplace_back(source, control->GetTag());
+    return true;
+}
+
+bool CEquipWnd::QuickEquip(int sourceKind, int itemId)
+{
+    if (!equipment || CEquipmentManager::IsImplantSlot(sourceKind))
+        return false;
+    SEquipTransaction t;
+    t.ResetSimple();
+    t.quickEquip = true;
+    t.simple[0].itemId = itemId;
+    t.simple[0].sourceLocation = sourceKind == 1 ? 0 : sourceKind;
+    if (!equipment->ExecuteTransaction(t)) {
+        RefreshStore();
+        return false;
+    }
+    const SEquipTransactionSimpleData& e = t.simple.front();
+    SelectItem(equipment->GetItemAt(e.targetLocation, e.itemId), e.targetLocation, e.itemId, false);
+    RefreshUnitViews();
+    RefreshStore();
+    return true;
+}

@@ -1,0 +1,183 @@
+// The equipment window read from its generated definition: its panels linked to the equipment
+// state, the squad places and the list of soldiers showing their faces, faces dropped on squad
+// places, soldiers refused by the fitness check, quick equip on a double click and items let go
+// over the window going back to the store.
+#include "game/equipgui/CEquipWnd.h"
+
+#include "game/equipgui/CInventoryPanel.h"
+#include "game/equipgui/CSoldierPanel.h"
+#include "game/strat/people/CUnitHealth.h"
+#include "libvorrel/gui/lists/CGUIListBox.h"
+#include "tests/game/equipgui/SoldierPagesSupport.h"
+#include "tools/screengen/ScreenLayouts.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace pagestest;
+
+namespace {
+
+std::string Layout()
+{
+    for (const screengen::ScreenFile& file : screengen::ScreenFiles())
+        if (std::string(file.window) == "TeamManagementWnd")
+            return screengen::WindowText(file, true);
+    return "";
+}
+
+class TestWindow : public CEquipWnd
+{
+public:
+    TestWindow() : CEquipWnd(nullptr) {}
+    void PostLeave(int code) override { posted.push_back(code); }
+    std::vector<int> posted;
+};
+
+class EquipWindowSquad : public Pages
+{
+protected:
+    void SetUp() override
+    {
+        Pages::SetUp();
+        services.texts["ScrollDialogWnd/ID_CAPTION_TEXT_NOT_HEALTHY"] = "Not fit";
+        store.countKind = 1;
+        CEquipmentManager::SetItemIdCounter(100);
+        equip = std::make_unique<TestWindow>();
+        ASSERT_EQ(equip->LoadDefinitionFromString(Layout().c_str()), 0);
+        equip->RefreshLook();
+        equip->SetEquipment(&rules);
+    }
+    void TearDown() override
+    {
+        equip.reset();
+        Pages::TearDown();
+    }
+    // A soldier in the squad place (-1: the crew).
+    CStratUnit* Recruit(int place)
+    {
+        CStratUnit* soldier = Soldier(1, 1);
+        barracks.RemoveUnitFromSquad(soldier->id, false);
+        barracks.RemoveFromCrew(soldier->id);
+        if (place >= 0)
+            EXPECT_TRUE(barracks.AddUnitToSquad(soldier->id, place, true, false));
+        else
+            barracks.AddUnitToSquad(soldier->id, -1, false, false);
+        return soldier;
+    }
+    CXichtPanel* SquadFace(int place)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "UnitSlot%d", place);
+        return dynamic_cast<CXichtPanel*>(CSoldierPanel::GetFaceControl(AsWnd(equip->FindChild(name))));
+    }
+    CGUIListBox* Available() { return dynamic_cast<CGUIListBox*>(equip->FindChild("ListboxAvailable")); }
+    static CGUIWnd* AsWnd(CGUIHierarchyObject* object) { return CGUIWnd::AsWnd(object); }
+
+    std::unique_ptr<TestWindow> equip;
+};
+
+}   // namespace
+
+TEST_F(EquipWindowSquad, ShowsTheSquadPlacesAndTheOtherSoldiers)
+{
+    ASSERT_NE(equip->GetInventoryPanel(), nullptr);
+    ASSERT_NE(equip->GetAttrsPanel(), nullptr);
+    EXPECT_EQ(equip->GetInventoryPanel()->GetEquipment(), &rules);
+    CStratUnit* first = Recruit(0);
+    CStratUnit* second = Recruit(1);
+    CStratUnit* spare = Recruit(-1);
+    barracks.activeUnitId = -1;
+    equip->SetMode(0);
+    equip->Refresh();
+
+    ASSERT_NE(SquadFace(0), nullptr);
+    EXPECT_EQ(SquadFace(0)->GetUnit(), first);
+    EXPECT_EQ(SquadFace(1)->GetUnit(), second);
+    EXPECT_TRUE(SquadFace(2)->IsHidden());
+    ASSERT_EQ(Available()->GetItemCount(), 1);
+    auto* spareFace = dynamic_cast<CXichtPanel*>(Available()->GetItem(0)->FindChild("ControlFace"));
+    ASSERT_NE(spareFace, nullptr);
+    EXPECT_EQ(spareFace->GetUnit(), spare);
+    // Nobody was active: the first of the squad is, and the panels show him.
+    EXPECT_EQ(barracks.activeUnitId, first->id);
+    EXPECT_EQ(rules.GetActiveUnit(), first);
+    EXPECT_TRUE(SquadFace(0)->IsCheckedLook());
+    EXPECT_FALSE(equip->GetInventoryPanel()->IsHidden());
+}
+
+TEST_F(EquipWindowSquad, AFaceDroppedOnAnOccupiedPlaceSwapsTheSoldiers)
+{
+    CStratUnit* first = Recruit(0);
+    CStratUnit* spare = Recruit(-1);
+    equip->Refresh();
+    CGUIWnd* face = AsWnd(Available()->GetItem(0)->FindChild("ControlFace"));
+    ASSERT_NE(face, nullptr);
+    equip->StartDrag(face);
+    CGUIWnd* place = AsWnd(equip->FindChild("UnitSlot0"));
+    equip->HandleEvent("UnitSlot0", 25, place);
+    EXPECT_EQ(equip->GetDraggedObject(), nullptr);
+    EXPECT_EQ(barracks.GetSquadUnit(0), spare);
+    EXPECT_TRUE(barracks.IsCrewMember(first->id));
+    // The faces follow at the next frame.
+    equip->OnUpdate();
+    EXPECT_EQ(SquadFace(0)->GetUnit(), spare);
+    ASSERT_EQ(Available()->GetItemCount(), 1);
+    EXPECT_EQ(dynamic_cast<CXichtPanel*>(Available()->GetItem(0)->FindChild("ControlFace"))->GetUnit(), first);
+}
+
+TEST_F(EquipWindowSquad, AWoundedSoldierIsRefusedAndHisFaceReturns)
+{
+    Recruit(0);
+    CStratUnit* wounded = Recruit(-1);
+    CUnitHealth& health = wounded->GetCharacter()->health;
+    health.SetMaxHitPoints(100);
+    health.AddDamage(30, 0, 0);
+    ASSERT_FALSE(wounded->IsHealthy());
+    equip->Refresh();
+    CGUIWnd* face = AsWnd(Available()->GetItem(0)->FindChild("ControlFace"));
+    equip->StartDrag(face);
+    equip->HandleEvent("UnitSlot0", 25, AsWnd(equip->FindChild("UnitSlot0")));
+    EXPECT_FALSE(barracks.IsInSquad(wounded->id));
+    ASSERT_EQ(dialogs.dialogs.size(), 1u);
+    EXPECT_EQ(face->GetParent(), Available()->GetItem(0));
+}
+
+TEST_F(EquipWindowSquad, ADoubleClickedStoreItemGoesToTheSoldierAtTheNextFrame)
+{
+    CStratUnit* soldier = Recruit(0);
+    for (const CInventory& record : db().inventoryTable.Records())
+        if (record.name == "Human")
+            soldier->SetInventory(std::make_unique<CInventory>(record));
+    const int storeId = store.AddItem(table.Make("Grenade launcher"), 2);
+    equip->Refresh();
+    CGUIControl* control = equip->FindItemControl(0, storeId);
+    ASSERT_NE(control, nullptr);
+    equip->HandleEvent("ControlItem", 28, control);
+    EXPECT_EQ(rules.GetStoreItemCount(storeId), 2);   // queued
+    equip->OnUpdate();
+    EXPECT_EQ(rules.GetStoreItemCount(storeId), 1);
+    ASSERT_NE(soldier->GetRightHandItem(), nullptr);
+    EXPECT_EQ(rules.GetPrimaryKind(), int(SLOT_RIGHT_HAND));
+}
+
+TEST_F(EquipWindowSquad, AnItemLetGoOverTheWindowGoesBackToTheStore)
+{
+    Recruit(0);
+    const int storeId = store.AddItem(table.Make("Grenade launcher"), 2);
+    equip->Refresh();
+    CGUIControl* control = equip->FindItemControl(0, storeId);
+    ASSERT_NE(control, nullptr);
+    equip->HandleEvent("ControlItem", 24, control);
+    equip->StartDrag(control);
+    ASSERT_NE(rules.GetMouseItem(), nullptr);
+    EXPECT_EQ(rules.GetStoreItemCount(storeId), 1);
+    equip->HandleEvent("ButtonStart", 25, AsWnd(equip->FindChild("ButtonStart")));
+    EXPECT_EQ(rules.GetMouseItem(), nullptr);
+    EXPECT_EQ(rules.GetStoreItemCount(storeId), 2);
+    EXPECT_EQ(equip->GetDraggedObject(), nullptr);
+    equip->OnUpdate();   // the control goes
+}
