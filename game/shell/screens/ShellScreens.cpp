@@ -12,6 +12,8 @@
 #include "game/shell/screens/CTutorialWnd.h"
 #include "game/shell/app/GameLayerSeams.h"
 #include "libvorrel/core/AppServices.h"
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/gui/controls/CGUIControl.h"
 #include "libvorrel/gui/drawables/GUIResources.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/render/text/TextPrinter.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 #include <iterator>
 
@@ -57,6 +60,36 @@ constexpr const char* WINDOW_FILES[GW_COUNT] = {
     "Share/Configs/Interface/TutorialWnd_opt.txt",
 };
 
+// The team screen when the game registers no window of its own: its definition's panel blocks
+// are read as plain containers of the same names, so that the definition reads whole and the
+// screen can be shown and left. It changes nobody's equipment.
+class CTeamStandIn : public CTeamScreen
+{
+public:
+    explicit CTeamStandIn(GUIScreen* desktop) : CTeamScreen(desktop) { SetCustomChildrenByParent(true); }
+
+    int ReadCustomChild(Loader& loader) override
+    {
+        static KeywordTable table = {{1, "DUMMY_ITEM_PANEL"},   {2, "ITEM_PANEL"},          {3, "EQUIP_PANEL"},
+                                     {4, "XICHT_PANEL"},        {5, "SOLDIER_PANEL"},       {6, "INVENTORY_PANEL"},
+                                     {7, "UNIT_ATTRS_PANEL"},   {8, "UNIT_TRAINING_PANEL"}, {9, "UNIT_CAREER_PANEL"}};
+        loader.SetKeywordTable(table);
+        if (loader.ReadKeyword() < 1)
+            return 0;
+        CGUIWnd* container = GetCustomChildOriginator() ? GetCustomChildOriginator() : this;
+        auto* panel = new CGUIControl(container);
+        panel->MakeContainer();
+        if (panel->ReadDefinition(loader) != 0) {
+            delete panel;
+            return -1;
+        }
+        container->AddChild(panel, true);
+        return 1;
+    }
+    bool IsDerivedFrom(const char* name) const override
+    {
+        return (name && std::strcmp(name, "CGUIWnd") == 0) || CTeamScreen::IsDerivedFrom(name);
+    }
 };
 
 // The window the shell makes for an id without a registered maker: its own menus and loading
@@ -66,7 +99,7 @@ CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
 {
     switch (id) {
     case GW_MANAGEMENT: return new CManagementScreen(desktop);
-    case GW_TEAM_MANAGEMENT: return new CTeamScreen(desktop);
+    case GW_TEAM_MANAGEMENT: return new CTeamStandIn(desktop);
     case GW_GEOSPHERE:
     case GW_MYRMECOL: return new CGlobeScreen(desktop);
     case GW_SPACESHIP_CONSTRUCTION: return new CSpaceshipScreen(desktop);

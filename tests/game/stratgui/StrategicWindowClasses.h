@@ -2,6 +2,7 @@
 // custom blocks, in place of the shell's stand-ins.
 #pragma once
 
+#include "game/equipgui/CEquipWnd.h"
 #include "game/shell/screens/ShellScreens.h"
 #include "game/stratgui/geosphere/CAskForPeopleWnd.h"
 #include "game/stratgui/base/CBaseManagementWnd.h"
@@ -21,4 +22,5 @@ inline void UseStrategicWindowClasses(bool own)
     SetGameWindowMaker(GW_SEND_MATERIAL, own ? &CSendMaterialWnd::Make : nullptr);
     SetGameWindowMaker(GW_ASK_PEOPLE, own ? &CAskForPeopleWnd::Make : nullptr);
     SetGameWindowMaker(GW_MYRMECOL, own ? &CMyrmecolWnd::Make : nullptr);
+    SetGameWindowMaker(GW_TEAM_MANAGEMENT, own ? &CEquipWnd::Make : nullptr);
 }
