@@ -1,7 +1,12 @@
 #include "game/equipgui/CSquadPanel.h"
 
+#include "game/equipgui/CTactXichtPanel.h"
+#include "game/strat/people/CStratUnit.h"
 #include "game/tactgui/CHandPanel.h"
+#include "game/units/manager/CUnitMng.h"
+#include "game/units/unit/CTactUnit.h"
 #include "libvorrel/core/Loader.h"
+#include "libvorrel/scene/rendering/SceneColorTable.h"
 
 #include <cstring>
 #include <string>
@@ -45,7 +50,7 @@ CGUIControl* CSquadPanel::CreatePanel(int keyword, CGUIWnd* parent)
 {
     switch (keyword) {
     case PK_HAND_PANEL: return new CHandPanel(parent);
-    case PK_XICHT_PANEL: return new CGUIControl(parent);
+    case PK_XICHT_PANEL: return new CTactXichtPanel(parent);
     default: return nullptr;
     }
 }
@@ -93,36 +98,114 @@ CGUIWnd* CSquadPanel::GetPortrait(int slot) const
     return slot >= 0 && slot < SLOTS ? m_portraits[size_t(slot)] : nullptr;
 }
 
-void CSquadPanel::Refresh()
+CTactXichtPanel* CSquadPanel::GetFace(int slot) const
 {
-    for (int slot = 0; slot < SLOTS; ++slot)
-        if (m_selected[size_t(slot)])
-            MarkSelected(slot);
-        else
-            MarkUnselected(slot);
+    CGUIWnd* portrait = GetPortrait(slot);
+    return portrait && portrait->IsClass("CTactXichtPanel") ? static_cast<CTactXichtPanel*>(portrait) : nullptr;
 }
 
-void CSquadPanel::SetNameColour(int slot, int red, int green, int blue)
+CGUIWnd* CSquadPanel::SlotControl(int slot, const char* name) const
 {
+    // The face's own controls, else those of its soldier panel.
+    CGUIWnd* portrait = GetPortrait(slot);
+    if (CGUIWnd* control = portrait ? AsWnd(portrait->FindChild(name)) : nullptr)
+        return control;
     CGUIWnd* panel = GetSoldierPanel(slot);
-    if (CGUIWnd* name = panel ? AsWnd(panel->FindChild("LabelName")) : nullptr)
-        name->SetTextColorAll(red, green, blue);
+    return panel ? AsWnd(panel->FindChild(name)) : nullptr;
+}
+
+bool CSquadPanel::GetSlotColour(int slot, float rgb[3])
+{
+    const Vector4* colour = slot >= 0 && slot < SLOTS ? SceneColorTable::GetColor(slot) : nullptr;
+    if (!colour)
+        return false;
+    rgb[0] = colour->x, rgb[1] = colour->y, rgb[2] = colour->z;
+    return true;
+}
+
+void CSquadPanel::Refresh()
+{
+    for (int slot = 0; slot < SLOTS; ++slot) {
+        const int id = m_units ? m_units->GetSlotUnitId(slot) : -1;
+        const CTactUnit* unit = m_units && m_units->IsValidUnitId(id) ? m_units->GetUnit(id) : nullptr;
+        CStratUnit* soldier = unit ? unit->GetStratUnit() : nullptr;
+        if (CTactXichtPanel* face = GetFace(slot)) {
+            face->ReleaseView();
+            if (soldier) {
+                face->SetSoldier(soldier);
+                face->ShowName();
+            }
+        }
+        float rgb[3] = {0.0f, 0.0f, 0.0f};
+        GetSlotColour(slot, rgb);
+        if (CGUIWnd* frame = SlotControl(slot, "LabelSelection")) {
+            frame->SetModelColor(rgb, false, true);
+            frame->Hide();
+        }
+        if (CGUIWnd* planned = SlotControl(slot, "PanelPlaned"))
+            planned->SetModelColor(rgb, false, true);
+        m_selected[size_t(slot)] = false;
+        SetNameColour(slot, false);
+        if (CGUIWnd* panel = GetSoldierPanel(slot)) {
+            panel->SetSelectedState(false);
+            if (soldier)
+                panel->Show();
+            else
+                panel->Hide();
+        }
+    }
+}
+
+void CSquadPanel::ShowFaces()
+{
+    for (int slot = 0; slot < SLOTS; ++slot)
+        if (CTactXichtPanel* face = GetFace(slot))
+            face->AttachHead();
+}
+
+void CSquadPanel::ClearFaces()
+{
+    for (int slot = 0; slot < SLOTS; ++slot)
+        if (CTactXichtPanel* face = GetFace(slot))
+            face->DetachHead();
+}
+
+void CSquadPanel::SetNameColour(int slot, bool selected)
+{
+    CGUIWnd* name = SlotControl(slot, "LabelName");
+    float rgb[3] = {0.0f, 0.0f, 0.0f};
+    if (!name || !GetSlotColour(slot, rgb))
+        return;
+    if (selected) {
+        name->SetModelColor(rgb, false, true);
+        name->SetTextColorAll(0, 0, 0);
+    } else {
+        const float black[3] = {0.0f, 0.0f, 0.0f};
+        name->SetModelColor(black, false, true);
+        name->SetTextColorAll(int(rgb[0] * 255.0f), int(rgb[1] * 255.0f), int(rgb[2] * 255.0f));
+    }
 }
 
 void CSquadPanel::MarkSelected(int slot)
 {
-    if (slot < 0 || slot >= SLOTS)
+    if (slot < 0 || slot >= SLOTS || m_selected[size_t(slot)])
         return;
     m_selected[size_t(slot)] = true;
+    if (CGUIWnd* frame = SlotControl(slot, "LabelSelection"))
+        frame->Show();
+    SetNameColour(slot, true);
     if (CGUIWnd* panel = m_panels[size_t(slot)])
         panel->SetSelectedState(true);
 }
 
 void CSquadPanel::MarkUnselected(int slot)
 {
-    if (slot < 0 || slot >= SLOTS)
+    if (slot < 0 || slot >= SLOTS || !m_selected[size_t(slot)])
         return;
     m_selected[size_t(slot)] = false;
+    if (CGUIWnd* frame = SlotControl(slot, "LabelSelection"))
+        frame->Hide();
+    SetNameColour(slot, false);
     if (CGUIWnd* panel = m_panels[size_t(slot)])
         panel->SetSelectedState(false);
 }

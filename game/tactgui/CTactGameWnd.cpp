@@ -728,8 +728,7 @@ CTactGame* CTactGameWnd::FollowGame()
 void CTactGameWnd::Refresh()
 {
     FollowGame();
-    if (m_squadPanel)
-        m_squadPanel->Refresh();
+    ShowSquadFaces();
     if (m_navArrows)
         m_navArrows->Clear();
     UpdateSoldierPanels();
@@ -756,8 +755,12 @@ void CTactGameWnd::PauseAndDisable()
 
 void CTactGameWnd::ShowSquadFaces()
 {
-    if (m_squadPanel)
-        m_squadPanel->Refresh();
+    // The squad panel reads the slots of the mission's unit manager as it is now.
+    if (!m_squadPanel)
+        return;
+    CTactGame* game = GetGame();
+    m_squadPanel->SetUnits(UnitManagerOf(game ? game->GetUnitSeam() : nullptr));
+    m_squadPanel->Refresh();
 }
 
 void CTactGameWnd::ClearSquadFaces()
@@ -1141,7 +1144,8 @@ void CTactGameWnd::UpdateRadialInfos()
             const int id = units->GetUnitId(index);
             if (focused >= 0 && id == focused)
                 game->ClearHover();
-            if (!units->IsPlaced(index) || units->IsDead(index))
+            // A unit whose body the scene hides (an enemy nobody sees) shows nothing of itself.
+            if (!units->IsPlaced(index) || units->IsModelHidden(index))
                 continue;
             if (used == m_radialInfos.size()) {
                 auto* clone = static_cast<CRadialInfo*>(m_radialTemplate->Clone());
@@ -1171,8 +1175,8 @@ void CTactGameWnd::UpdateSoldierPanels()
             changed = true;
         m_slotUnitIds[size_t(slot)] = id;
     }
-    if (changed && m_squadPanel)
-        m_squadPanel->Refresh();
+    if (changed)
+        ShowSquadFaces();
     CUnitMng* unitMng = UnitManagerOf(units);
     for (int slot = 0; slot < SOLDIER_SLOTS; ++slot) {
         CGUIWnd* panel = m_soldierPanels[size_t(slot)];

@@ -7,7 +7,8 @@
 // tutorial's cutscene shows its actor; and a new game's first mission launched from its briefing,
 // which starts with the story's landing cutscene. In both, after the cutscene the camera is the
 // player's again: the arrow keys move it, and a soldier clicked and sent by a right click stands at
-// the clicked field a few seconds later (in the tutorial).
+// the clicked field a few seconds later (in the tutorial). Each unit the player sees carries its radial
+// info where it stands, and no other unit does.
 
 #include "app/GameStart.h"
 
@@ -22,6 +23,8 @@
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
 #include "game/tact/core/CTactUnitSeam.h"
+#include "game/tactgui/CRadialInfo.h"
+#include "game/tactgui/CTactGameWnd.h"
 #include "game/units/presentation/CPlanMarkers.h"
 #include "game/units/presentation/CSelectionMarker.h"
 #include "game/units/unit/CTactUnit.h"
@@ -418,6 +421,34 @@ protected:
                              << target.y << " at " << goal.x << "," << goal.y;
     }
 
+    // Every radial info shown belongs to a unit whose body the scene shows, and its ring stands on
+    // the unit where it is now (a half field's offset and the shift of half the radius aside);
+    // every unit with a shown body has its display.
+    void ExpectRadialInfosOnTheirUnits()
+    {
+        auto* window = dynamic_cast<CTactGameWnd*>(start.game->GetTactGameWnd());
+        ASSERT_NE(window, nullptr);
+        CTactUnitSeam* seam = Game()->GetUnitSeam();
+        std::vector<bool> shown(size_t(seam->GetUnitCount()), false);
+        for (const CRadialInfo* info : window->GetRadialInfos()) {
+            if (info->IsHidden())
+                continue;
+            const int unit = info->GetUnit();
+            ASSERT_TRUE(unit >= 0 && unit < seam->GetUnitCount());
+            shown[size_t(unit)] = true;
+            EXPECT_FALSE(seam->IsModelHidden(unit)) << "unit " << unit << " is not to be seen";
+            Vector3 at;
+            int x = 0, y = 0;
+            if (!seam->GetUnitPosition(unit, at) || !PixelOf(at, x, y))
+                continue;
+            EXPECT_NEAR(info->GetCentreX(), x, 20) << "unit " << unit;
+            EXPECT_NEAR(info->GetCentreY(), y + info->GetRadius() * 0.5f, 20) << "unit " << unit;
+        }
+        for (int unit = 0; unit < seam->GetUnitCount(); ++unit)
+            if (seam->IsPlaced(unit) && !seam->IsModelHidden(unit))
+                EXPECT_TRUE(shown[size_t(unit)]) << "unit " << unit << " has no display";
+    }
+
     ScratchFolder folder;
     GameStart start;
     unsigned long m_xWindow = 0;
@@ -436,6 +467,8 @@ TEST_F(PlayedMission, TheTutorialsSoldierWalksAndTheCameraIsThePlayersAfterItsCu
     ASSERT_TRUE(WaitForMission(120000)) << "the tutorial mission did not start";
     Pump(1000);
     ASSERT_NO_FATAL_FAILURE(SendASoldierAndSeeHimArrive());
+    Pump(300);
+    ExpectRadialInfosOnTheirUnits();
     ExpectArrowKeysMoveTheCamera();
 }
 
@@ -490,5 +523,9 @@ TEST_F(PlayedMission, AMissionLaunchedFromItsBriefingShowsTheMapAndAnswers)
     Pump(500);
     ASSERT_NE(Cameras(), nullptr);
     EXPECT_EQ(Cameras()->GetMode(), CCameraMng::GAME);
+    ExpectRadialInfosOnTheirUnits();
     ExpectArrowKeysMoveTheCamera();
+    Pump(300);
+    ExpectRadialInfosOnTheirUnits();
 }
+

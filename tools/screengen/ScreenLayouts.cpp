@@ -931,8 +931,12 @@ Node SoldierPanel(int slot)
 {
     const std::string n = std::to_string(slot + 1);
     Node panel = Panel("PanelSoldier" + n, slot * SOLDIER_W, 0, SOLDIER_W, SOLDIER_H);
-    Node name = Label("LabelName", 2, 2, 96, 16);
     Node portrait = Custom("TACT_XICHT_PANEL", "PanelPortrait", 2, 20, 60, 60);
+    // The face's name stands above it; the frame round the face of a selected soldier takes his
+    // slot's colour.
+    portrait.children.push_back(Label("LabelName", 0, -18, 96, 16));
+    portrait.children.push_back(
+        Frame("CONTROL", "LabelSelection", 0, 0, 60, 60, {{255, 255, 255}, {255, 255, 255}, {255, 255, 255}}));
     // The health bar's four segments: hit points, then the stun, temporary and permanent damage.
     Node health = Make("STACKEDBAR", "Healthbar", 2, 82, 60, 8);
     AddLook(health, LIST);
@@ -949,7 +953,7 @@ Node SoldierPanel(int slot)
     Node enchants = Group("PanelEnchants", 80, 92, 18, 54);
     for (int state = 1; state <= 4; ++state)
         enchants.children.push_back(Picture("State" + std::to_string(state), 0, (state - 1) * 12, 12, 12));
-    std::vector<Node> children = {std::move(name), std::move(portrait), std::move(health), std::move(fireMode),
+    std::vector<Node> children = {std::move(portrait), std::move(health), std::move(fireMode),
                                   Button("ButtonAliens", 64, 40, 34, 18, ""), Label("PanelPlaned", 64, 60, 34, 18),
                                   Picture("Activity", 64, 80, 16, 16)};
     for (int training = 1; training <= 3; ++training)
@@ -1553,7 +1557,8 @@ const std::vector<ScreenFile>& ScreenFiles()
           {"ButtonAliens", "CGUIButton"},
           {"ButtonFireMode", "CGUIButton"},
           {"ControlWeaponModel", "CHandPanel"},
-          {"PanelPortrait", "CGUIControl"},
+          {"PanelPortrait", "CTactXichtPanel"},
+          {"LabelSelection", "CGUIControl"},
           {"Ammobar1", "CGUIProgressBar"},
           {"Ammobar7Right", "CGUIProgressBar"},
           {"State1", "CGUIControl"},
@@ -2360,7 +2365,7 @@ const char* CustomBlockClass(const std::string& keyword)
         {"ITEM_PANEL", "CItemPanel"},             {"SCENE_PANEL", "CScenePanel"},
         {"XICHT_PANEL", "CXichtPanel"},           {"UNIT_ATTRS_PANEL", "CUnitAttrsPanel"},
         {"CONTAINER_SQUAD_PANEL", "CSquadPanel"}, {"HAND_PANEL", "CHandPanel"},
-        {"TACT_XICHT_PANEL", "CGUIControl"},      {"SOLDIER_PANEL", "CSoldierPanel"},
+        {"TACT_XICHT_PANEL", "CTactXichtPanel"},  {"SOLDIER_PANEL", "CSoldierPanel"},
         {"UNIT_TRAINING_PANEL", "CUnitTrainingPanel"}, {"UNIT_CAREER_PANEL", "CUnitCareerPanel"}};
     for (const auto& entry : classes)
         if (keyword == entry[0])

@@ -30,6 +30,8 @@ public:
     virtual int FindUnitById(int id) const { (void)id; return -1; }
     virtual bool IsPlaced(int index) const { (void)index; return false; }
     virtual bool IsDead(int index) const { (void)index; return false; }
+    // Whether the unit's body is hidden in the scene (a marker, or nothing, stands in its place).
+    virtual bool IsModelHidden(int index) const { (void)index; return false; }
     virtual int GetHealthState(int index) const { (void)index; return 0; }
     // Whether the player sees the unit (visibility mode 8).
     virtual bool IsSeenByPlayer(int index) const { (void)index; return true; }

@@ -136,22 +136,38 @@ const CUnitAnimSubject* SubjectOf(const CTactUnit* unit)
 
 }   // namespace
 
+// The foot point is where the unit's ground marker stands: its footprint place, carried along a
+// move as the body walks. The body's pose is worked out only while the body is shown and in view,
+// so the pose's own points stay where the body was last drawn (an enemy nobody sees, a soldier off
+// screen); only the height of the head above the feet is taken from it.
 bool CUnitMngSeam::GetHeadPosition(int index, Vector3& out) const
 {
-    const CUnitAnimSubject* subject = SubjectOf(m_units ? m_units->GetUnit(index) : nullptr);
-    if (!subject)
+    const CTactUnit* unit = m_units ? m_units->GetUnit(index) : nullptr;
+    const CUnitAnimSubject* subject = SubjectOf(unit);
+    if (!subject || !unit->grData)
         return false;
-    subject->GetHeadPosition(out);
+    Vector3 head, foot;
+    subject->GetHeadPosition(head);
+    subject->GetFootPosition(foot);
+    out = unit->grData->selectionPos;
+    out.z += std::max(head.z - foot.z, 0.0f);
     return true;
 }
 
 bool CUnitMngSeam::GetFootPosition(int index, Vector3& out) const
 {
-    const CUnitAnimSubject* subject = SubjectOf(m_units ? m_units->GetUnit(index) : nullptr);
-    if (!subject)
+    const CTactUnit* unit = m_units ? m_units->GetUnit(index) : nullptr;
+    if (!unit || !unit->IsPlaced() || !unit->grData)
         return false;
-    subject->GetFootPosition(out);
+    out = unit->grData->selectionPos;
     return true;
+}
+
+bool CUnitMngSeam::IsModelHidden(int index) const
+{
+    const CTactUnit* unit = m_units ? m_units->GetUnit(index) : nullptr;
+    const CStratUnit* soldier = unit ? unit->GetStratUnit() : nullptr;
+    return soldier && soldier->IsModelHidden();
 }
 
 bool CUnitMngSeam::RayHitsBounds(int index, const Vector3& start, const Vector3& direction) const

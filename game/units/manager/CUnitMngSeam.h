@@ -51,6 +51,7 @@ public:
     // The head and foot points of the unit's animation subject; false while it has none.
     bool GetHeadPosition(int index, Vector3& out) const override;
     bool GetFootPosition(int index, Vector3& out) const override;
+    bool IsModelHidden(int index) const override;
     // The pick ray against the unit's body: the standing cylinders of its shape for both tests,
     // the fine one giving the distance from the ray's start.
     bool RayHitsBounds(int index, const Vector3& start, const Vector3& direction) const override;
