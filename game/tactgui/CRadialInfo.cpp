@@ -1,5 +1,13 @@
 #include "game/tactgui/CRadialInfo.h"
 
+#include "game/items/CItem.h"
+#include "game/items/ItemServices.h"
+#include "game/strat/people/CCharacter.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/tactgui/CTactGameWnd.h"
+#include "libvorrel/gui/controls/CGUIProgressBar.h"
+#include "libvorrel/gui/controls/CGUIStackedBar.h"
+
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
 #include "game/tact/core/CTactUnitSeam.h"
@@ -123,9 +131,6 @@ void CRadialInfo::FindControls()
         m_ringX = m_circle->GetPosX() + m_circle->GetWidth() / 2;
         m_ringY = m_circle->GetPosY() + m_circle->GetWidth() / 2;
     }
-    for (const char* marker : {"Point", "PointY"})
-        if (CGUIWnd* control = AsWnd(FindChild(marker)))
-            control->Hide();
     CGUIWnd* chances = AsWnd(FindChild("ContainerChances"));
     for (int k = 0; k < CHANCE_SLOTS; ++k) {
         char name[16];
@@ -148,13 +153,80 @@ void CRadialInfo::FindControls()
         const CGUIWnd* label = AsWnd(FindChild(DETECT_LABELS[k]));
         m_detectModels[size_t(k)] = label ? NarrowText(label->GetCaption().GetText()) : std::string();
     }
+    m_state = m_top ? AsWnd(m_top->FindChild("ControlState")) : nullptr;
+    m_healthBar = m_top ? dynamic_cast<CGUIStackedBar*>(m_top->FindChild("ProgressHealthbar")) : nullptr;
+    m_actionBar = m_top ? dynamic_cast<CGUIProgressBar*>(m_top->FindChild("ActionBar")) : nullptr;
+    m_aura = AsWnd(FindChild("ContainerViewAura"));
+    for (int k = 0; k < STATUS_ICONS; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Icon%d", k + 1);
+        m_statusIcons[size_t(k)] = m_aura ? AsWnd(m_aura->FindChild(name)) : nullptr;
+        if (m_statusIcons[size_t(k)])
+            m_statusIcons[size_t(k)]->Hide();
+    }
+    if (m_aura)
+        m_aura->Hide();
+    CollectRadialPoints();
     CGUIWnd* keeper = AsWnd(FindChild("ContainerKeeper"));
+    m_keeper = keeper;
+    m_armour = keeper ? AsWnd(keeper->FindChild("Armour")) : nullptr;
+    m_weapon = keeper ? AsWnd(keeper->FindChild("Weapon")) : nullptr;
+    for (CGUIWnd* part : {m_armour, m_weapon})
+        if (part)
+            part->Hide();
     m_sniper = keeper ? AsWnd(keeper->FindChild("Sniper")) : nullptr;
     m_sniperChance = m_sniper ? AsWnd(m_sniper->FindChild("LabelChance")) : nullptr;
     if (m_sniperChance)
         m_sniperChance->Hide();
     if (m_sniper)
         m_sniper->Hide();
+}
+
+void CRadialInfo::CollectRadialPoints()
+{
+    m_points.clear();
+    for (int k = 0; k < GetChildCount(); ++k) {
+        CGUIWnd* control = AsWnd(GetChild(k));
+        if (!control)
+            continue;
+        for (int kind : {0, 1}) {
+            CGUIWnd* marker = AsWnd(control->FindChild(kind == 0 ? "Point" : "PointY"));
+            if (!marker)
+                continue;
+            marker->Hide();
+            RadialPoint point;
+            point.kind = kind;
+            point.control = control;
+            point.marker = marker;
+            point.dx = float(control->GetPosX() + marker->GetPosX() - m_ringX);
+            point.dy = float(control->GetPosY() + marker->GetPosY() - m_ringY);
+            point.distance = std::sqrt(point.dx * point.dx + point.dy * point.dy);
+            // The heading from the y axis, in [0, 2 pi).
+            float angle = std::atan2(point.dx, point.dy);
+            if (angle < 0.0f)
+                angle += 2.0f * 3.14159265f;
+            point.angle = angle;
+            m_points.push_back(point);
+            break;
+        }
+    }
+}
+
+void CRadialInfo::RadialPointPlace(const RadialPoint& point, float radius, float baseRadius, float& x, float& y)
+{
+    const float reach = radius + point.distance - baseRadius;
+    if (point.kind == 1) {
+        y = point.dy;
+        x = std::sqrt(std::max(reach * reach - point.dy * point.dy, 0.0f));
+    } else {
+        x = reach * std::sin(point.angle);
+        y = reach * std::cos(point.angle);
+    }
+}
+
+CGUIWnd* CRadialInfo::GetStatusIcon(int index) const
+{
+    return index >= 0 && index < STATUS_ICONS ? m_statusIcons[size_t(index)] : nullptr;
 }
 
 CGUIWnd* CRadialInfo::GetChanceSlot(int index) const
@@ -185,6 +257,18 @@ std::vector<int> CRadialInfo::DetectionSenses(const bool seen[SENSES])
         if (seen[k])
             senses.push_back(k);
     return senses;
+}
+
+std::string CRadialInfo::SquadChanceText(const SUnitChanceInfo& chance)
+{
+    char text[32];
+    if (chance.isTarget)
+        std::snprintf(text, sizeof text, "[%d%%]", chance.chanceWithOcclusion);
+    else if (chance.chanceWithOcclusion > 0)
+        std::snprintf(text, sizeof text, "<%d%%>", chance.chanceWithOcclusion);
+    else
+        return {};
+    return text;
 }
 
 std::string CRadialInfo::ChanceText(int chance, int number, bool target)
@@ -225,13 +309,28 @@ bool CRadialInfo::HandleEvent(const char* senderName, int type, CGUIHierarchyObj
     return CGUIControl::HandleEvent(senderName, type, sender);
 }
 
+bool CRadialInfo::SelectionHas(const char* ability) const
+{
+    auto* side = m_game ? dynamic_cast<CUnitMngSeam*>(m_game->GetUnitSeam()) : nullptr;
+    CUnitMng* units = side ? side->GetUnits() : nullptr;
+    return units && units->GetSelection().AnyHasAbility(itemsvc::FindAbilityIndex(ability));
+}
+
 void CRadialInfo::Refresh()
 {
     CTactUnitSeam* units = m_game ? m_game->GetUnitSeam() : nullptr;
-    const CTactUnit* unit = UnitOf(m_game, m_unit);
+    CTactUnit* unit = const_cast<CTactUnit*>(UnitOf(m_game, m_unit));
+    const int id = units && m_unit >= 0 ? units->GetUnitId(m_unit) : -1;
+    // "Same": the display belongs to the unit the player points at (or to the focused one).
+    const bool same = id >= 0 && (m_focused || m_game->GetHoveredUnit() == id);
+    const bool down = unit && (units->IsDead(m_unit) || unit->GetHealthState() >= CUnitHealth::STATE_UNCONSCIOUS);
+    if (unit) {
+        RefreshTop(*unit, same, down);
+        RefreshBars(*unit, same, down);
+    }
     // The chances of the units that attack this one: up to seven slots in the attacker's colour.
     m_chancesShown = 0;
-    if (unit && units && !units->IsDead(m_unit)) {
+    if (unit && !down) {
         for (const CAttackInfo& info : unit->attackInfos) {
             if (m_chancesShown == CHANCE_SLOTS)
                 break;
@@ -250,13 +349,16 @@ void CRadialInfo::Refresh()
                            attacker->color);
             ++m_chancesShown;
         }
+        m_chancesShown = RefreshSquadChances(m_chancesShown, down);
     }
     for (int k = m_chancesShown; k < CHANCE_SLOTS; ++k)
         if (m_chanceSlots[size_t(k)] && !m_chanceSlots[size_t(k)]->IsHidden())
             m_chanceSlots[size_t(k)]->Hide();
+    if (unit)
+        RefreshStatusIcons(*unit, same);
     // The senses by which the player detects a hostile unit, unless the current view shows it.
     int detections = 0;
-    if (unit && units && m_focused && units->IsHostileToPlayer(m_unit)) {
+    if (unit && units && same && units->IsHostileToPlayer(m_unit)) {
         const CTactScene* scene = m_game->FindActiveScene();
         const int view = scene ? scene->GetVisionMode() : 0;
         const int viewSense = view == 3 ? 2 : view == 4 ? 4 : view == 5 ? 3 : 0;
@@ -278,6 +380,222 @@ void CRadialInfo::Refresh()
     for (int k = detections; k < DETECTION_ICONS; ++k)
         if (m_detectIcons[size_t(k)] && !m_detectIcons[size_t(k)]->IsHidden())
             m_detectIcons[size_t(k)]->Hide();
+    RefreshKeeper(unit, same);
+}
+
+void CRadialInfo::RefreshTop(const CTactUnit& unit, bool same, bool down)
+{
+    CTactUnitSeam* units = m_game->GetUnitSeam();
+    if (!m_top)
+        return;
+    if (down && !same) {
+        m_top->Hide();
+        if (m_state)
+            m_state->Hide();
+        return;
+    }
+    const bool own = unit.IsPlayerControlled();
+    if (!own && !units->IsSeenByPlayer(m_unit)) {
+        m_top->Hide();
+        return;
+    }
+    // The plate in the unit's colour with black text while selected; else the text in its colour.
+    const float* rgb = unit.color;
+    if (m_nameContainer && m_name) {
+        if (units->IsSelected(m_unit)) {
+            m_nameContainer->SetModelColor(rgb, false, true);
+            m_name->SetTextColorAll(0, 0, 0);
+        } else {
+            const float white[3] = {1.0f, 1.0f, 1.0f};
+            m_nameContainer->SetModelColor(white, false, true);
+            m_name->SetTextColorAll(int(rgb[0] * 255.0f), int(rgb[1] * 255.0f), int(rgb[2] * 255.0f));
+        }
+    }
+    if (!m_nameSet && m_name && m_nameContainer) {
+        // The unit's name; a name wider than its plate widens the plate about its centre.
+        m_nameSet = true;
+        olk::CLocString name;
+        name.SetText(unit.GetName().c_str());
+        m_name->SetCaption(name, false);
+        const int excess = m_name->GetTextWidth() - NAME_WIDTH;
+        if (excess > 0)
+            m_nameContainer->SetRect(m_nameLeft - excess / 2, m_nameContainer->GetPosY(), m_nameWidth + excess,
+                                     m_nameContainer->GetHeight());
+    }
+    if (m_top->IsHidden())
+        m_top->Show();
+    if (!m_state)
+        return;
+    // The state line belongs to the unit pointed at: "dead", or an enemy's health as far as the
+    // selected soldiers can judge it (their health bar shows it otherwise).
+    if (same && down) {
+        m_state->SetCaption(olk::CLocString("ID_DEAD"), true);
+        m_state->Show();
+    } else if (same && !own && !SelectionHas("Enemy - healthbar") && SelectionHas("Enemy - health") &&
+               unit.GetStratUnit() && unit.GetStratUnit()->GetCharacter()) {
+        m_state->SetCaption(unit.GetStratUnit()->GetCharacter()->health.GetTooltip(), false);
+        m_state->Show();
+    } else {
+        m_state->Hide();
+    }
+}
+
+void CRadialInfo::RefreshBars(const CTactUnit& unit, bool same, bool down)
+{
+    CTactUnitSeam* units = m_game->GetUnitSeam();
+    const bool own = unit.IsPlayerControlled();
+    if (m_healthBar) {
+        const CCharacter* character = unit.GetStratUnit() ? unit.GetStratUnit()->GetCharacter() : nullptr;
+        const bool shown = character && ((own && !units->IsDead(m_unit)) ||
+                                         (same && !own && SelectionHas("Enemy - healthbar")));
+        if (shown) {
+            CUnitHealth& health = const_cast<CCharacter*>(character)->health;
+            const float values[4] = {float(health.GetHitPoints()), float(health.GetDamageLayer(3)),
+                                     float(health.GetDamageLayer(2)), float(health.GetDamageLayer(1))};
+            m_healthBar->SetValues(float(std::max(health.GetMaxHitPoints(), 0)), values, 4);
+            if (m_healthBar->IsHidden())
+                m_healthBar->Show();
+        } else if (!m_healthBar->IsHidden()) {
+            m_healthBar->Hide();
+        }
+    }
+    if (m_actionBar) {
+        if (units->IsHostileToPlayer(m_unit) || down) {
+            if (!m_actionBar->IsHidden())
+                m_actionBar->Hide();
+        } else {
+            if (!m_actionColourSet) {
+                m_actionBar->SetModelColor(unit.color, false, true);
+                m_actionColourSet = true;
+            }
+            // The share of an equipping, aiming or using step done; 0 for any other or an open one.
+            const int percent = std::clamp(unit.GetEntryProgress(), 0, 100);
+            if (m_actionBar->GetPercent() != percent)
+                m_actionBar->SetPercent(percent);
+            if (m_actionBar->IsHidden())
+                m_actionBar->Show();
+        }
+    }
+}
+
+int CRadialInfo::RefreshSquadChances(int used, bool down)
+{
+    // The squad soldiers' own chances at this unit, from the aim the player is planning.
+    const CTactUnit* unit = UnitOf(m_game, m_unit);
+    CTactUnitSeam* units = m_game ? m_game->GetUnitSeam() : nullptr;
+    if (!unit || !units || down || !m_game->showSquadChances)
+        return used;
+    for (int slot = 0; slot < SUnitInfo::SLOTS && used < CHANCE_SLOTS; ++slot) {
+        const std::string text = SquadChanceText(unit->unitInfo.chance[slot]);
+        const CTactUnit* soldier = UnitOf(m_game, units->GetSlotUnit(slot));
+        CGUIWnd* target = m_chanceSlots[size_t(used)];
+        if (text.empty() || !soldier || !target)
+            continue;
+        FillChanceSlot(target, text, soldier->color);
+        ++used;
+    }
+    return used;
+}
+
+void CRadialInfo::RefreshStatusIcons(CTactUnit& unit, bool same)
+{
+    CTactUnitSeam* units = m_game->GetUnitSeam();
+    int shown = 0;
+    auto* window = dynamic_cast<CTactGameWnd*>(m_owner);
+    if (same && !unit.IsPlayerControlled() && units->IsSeenByPlayer(m_unit)) {
+        CAuraManagerGUI& icons = unit.GetAuras().gui;
+        for (int k = 0; k < icons.GetSlotCount() && shown < STATUS_ICONS; ++k) {
+            CGUIWnd* icon = m_statusIcons[size_t(shown)];
+            if (!icon)
+                break;
+            if (window)
+                window->SetIconModelById(icon, icons.GetSlotType(k));
+            icon->Show();
+            ++shown;
+        }
+    }
+    for (int k = shown; k < STATUS_ICONS; ++k)
+        if (m_statusIcons[size_t(k)] && !m_statusIcons[size_t(k)]->IsHidden())
+            m_statusIcons[size_t(k)]->Hide();
+    if (m_aura && (shown > 0) == m_aura->IsHidden()) {
+        if (shown > 0)
+            m_aura->Show();
+        else
+            m_aura->Hide();
+    }
+}
+
+void CRadialInfo::RefreshKeeper(CTactUnit* unit, bool same)
+{
+    CTactUnitSeam* units = m_game ? m_game->GetUnitSeam() : nullptr;
+    const bool debug = m_game && m_game->showDebugInformation;
+    const bool enemy = unit && same && !unit->IsPlayerControlled() && units->IsSeenByPlayer(m_unit);
+    // The armour lines: the share each damage class loses to the unit's armour.
+    const bool armour = enemy && (debug || SelectionHas("Enemy - armour"));
+    if (m_armour) {
+        static constexpr const char* LINES[ARMOUR_LINES] = {"LabelProjectile", "LabelEnergy", "LabelMechanical",
+                                                            "LabelBurn", "LabelPsi"};
+        for (int k = 0; armour && k < ARMOUR_LINES; ++k) {
+            CGUIWnd* line = AsWnd(m_armour->FindChild(LINES[k]));
+            CGUIWnd* value = line ? AsWnd(line->FindChild("Protection")) : nullptr;
+            char text[16];
+            const float coefficient = unit->GetArmourCoeff(k + 1);
+            const int percent = std::isfinite(coefficient) ? int(std::clamp((1.0f - coefficient) * 100.0f, -1000.0f, 1000.0f)) : 0;
+            std::snprintf(text, sizeof text, "%d%%", percent);
+            SetLabel(value, text, nullptr);
+        }
+        if (armour != !m_armour->IsHidden()) {
+            if (armour)
+                m_armour->Show();
+            else
+                m_armour->Hide();
+        }
+    }
+    // The weapon in the unit's right hand: its damage class, strength and range.
+    const CItem* item = enemy && (debug || SelectionHas("Enemy - weapon")) ? unit->GetHandItem(2, 0, false) : nullptr;
+    if (m_weapon) {
+        if (item) {
+            static constexpr const char* CLASSES[6] = {nullptr, "ID_DAMAGE_PROJECTILE", "ID_DAMAGE_ENERGY",
+                                                       "ID_DAMAGE_MECHANICAL", "ID_DAMAGE_BURN", "ID_DAMAGE_PSI"};
+            const CItemWeapon* mode = item->HasModes() ? GetCurrentWeapon(*item) : nullptr;
+            if (CGUIWnd* type = AsWnd(m_weapon->FindChild("LabelType"))) {
+                const int kind = mode ? mode->GetDamageKind() : 0;
+                if (mode && debug) {
+                    type->SetCaption(item->GetName(), false);
+                    type->Show();
+                } else if (mode && kind >= 1 && kind <= 5) {
+                    type->SetCaption(olk::CLocString(CLASSES[kind]), true);
+                    type->Show();
+                } else {
+                    type->Hide();
+                }
+            }
+            if (CGUIWnd* strength = AsWnd(m_weapon->FindChild("LabelStrength"))) {
+                if (mode && mode->GetInfluencer()) {
+                    char text[32];
+                    std::snprintf(text, sizeof text, "%.2f", double(mode->GetStrength(false)));
+                    SetLabel(AsWnd(strength->FindChild("Value")), text, nullptr);
+                    strength->Show();
+                } else {
+                    strength->Hide();
+                }
+            }
+            if (CGUIWnd* range = AsWnd(m_weapon->FindChild("LabelRange"))) {
+                if (item->IsRanged()) {
+                    char text[32];
+                    std::snprintf(text, sizeof text, "%d m", int(item->GetRanged().GetRange() * 0.01f));
+                    SetLabel(AsWnd(range->FindChild("Value")), text, nullptr);
+                    range->Show();
+                } else {
+                    range->Hide();
+                }
+            }
+            if (m_weapon->IsHidden())
+                m_weapon->Show();
+        } else if (!m_weapon->IsHidden()) {
+            m_weapon->Hide();
+        }
+    }
     // The sniper panel belongs to the focused display.
     if (m_sniper) {
         if (m_focused && m_sniper->IsHidden()) {
@@ -288,6 +606,32 @@ void CRadialInfo::Refresh()
             m_sniper->Hide();
         }
     }
+    LayOutKeeper();
+}
+
+void CRadialInfo::LayOutKeeper()
+{
+    CGUIWnd* centre = m_keeper ? AsWnd(m_keeper->FindChild("CenterSlat")) : nullptr;
+    if (!centre)
+        return;
+    // The shown panels stacked left of the centre slat, centred on it; the slats above and below
+    // each half of their height.
+    int height = 0;
+    for (CGUIWnd* part : {m_sniper, m_armour, m_weapon})
+        if (part && !part->IsHidden())
+            height += part->GetHeight();
+    const int middle = centre->GetPosY() + centre->GetHeight() / 2;
+    int y = middle - height / 2;
+    for (CGUIWnd* part : {m_sniper, m_armour, m_weapon}) {
+        if (!part || part->IsHidden())
+            continue;
+        part->SetPos(centre->GetPosX() - part->GetWidth(), y);
+        y += part->GetHeight();
+    }
+    if (CGUIWnd* upper = AsWnd(m_keeper->FindChild("UpperSlat")))
+        upper->SetRect(upper->GetPosX(), middle - height / 2 - upper->GetHeight(), upper->GetWidth(), upper->GetHeight());
+    if (CGUIWnd* lower = AsWnd(m_keeper->FindChild("LowerSlat")))
+        lower->SetRect(lower->GetPosX(), middle + (height + 1) / 2, lower->GetWidth(), lower->GetHeight());
 }
 
 void CRadialInfo::SetUnit(int index, bool focused)
@@ -295,6 +639,7 @@ void CRadialInfo::SetUnit(int index, bool focused)
     if (index != m_unit) {
         m_focused = false;
         m_nameSet = false;
+        m_actionColourSet = false;
     }
     m_unit = index;
     if (focused)
@@ -303,19 +648,6 @@ void CRadialInfo::SetUnit(int index, bool focused)
         return;
     if (m_focused && m_game)
         m_game->SetBodyPartTarget(m_game->GetUnitSeam() ? m_game->GetUnitSeam()->GetUnitId(m_unit) : -1);
-    if (!m_nameSet && m_name && m_nameContainer) {
-        // The unit's name; a name wider than its plate widens the plate about its centre.
-        m_nameSet = true;
-        if (const CTactUnit* unit = UnitOf(m_game, index)) {
-            olk::CLocString name;
-            name.SetText(unit->GetName().c_str());
-            m_name->SetCaption(name, false);
-        }
-        const int excess = m_name->GetTextWidth() - NAME_WIDTH;
-        if (excess > 0)
-            m_nameContainer->SetRect(m_nameLeft - excess / 2, m_nameContainer->GetPosY(), m_nameWidth + excess,
-                                     m_nameContainer->GetHeight());
-    }
     Refresh();
     Place();
 }
@@ -372,6 +704,15 @@ void CRadialInfo::Place()
     m_centreX = int(std::lround(px)) - originX;
     m_centreY = int(std::lround(float(viewport[1] + viewport[3]) - py + m_radius * 0.5f)) - originY;
     SetPos(m_centreX - m_ringX, m_centreY - m_ringY);
+    // The controls about the ring move out as it grows.
+    for (const RadialPoint& point : m_points) {
+        if (!point.control || point.control->IsHidden())
+            continue;
+        float x = 0.0f, y = 0.0f;
+        RadialPointPlace(point, m_radius, m_baseRadius, x, y);
+        point.control->SetPos(m_ringX + int(std::lround(x)) - point.marker->GetPosX(),
+                              m_ringY + int(std::lround(y)) - point.marker->GetPosY());
+    }
     if (IsHidden())
         Show();
 }

@@ -11,14 +11,18 @@
 #include <string>
 #include <vector>
 
+class CGUIStackedBar;
+class CGUIProgressBar;
 class CTactGame;
+class CTactUnit;
 class CGUIWnd;
+struct SUnitChanceInfo;
 struct Vector3;
 
 class CRadialInfo : public CGUIControl
 {
 public:
-    static constexpr int CHANCE_SLOTS = 7, DETECTION_ICONS = 5, SENSES = 6;
+    static constexpr int CHANCE_SLOTS = 7, DETECTION_ICONS = 5, SENSES = 6, STATUS_ICONS = 9, ARMOUR_LINES = 5;
     // The senses in the order the detection icons show them: psi, night, infra, normal, sound,
     // heartbeat (the unit's perception modes 3, 4, 2, 0, 1, 5).
     static constexpr int SENSE_MODES[SENSES] = {3, 4, 2, 0, 1, 5};
@@ -31,6 +35,21 @@ public:
     // The text of an attacker's chance entry: "%d%% (%d)" of chance and number for its target,
     // "<%d%%>" otherwise.
     static std::string ChanceText(int chance, int number, bool target);
+    // The text of a squad soldier's chance at the unit: "[%d%%]" for his target, "<%d%%>" otherwise;
+    // empty when he has none to show.
+    static std::string SquadChanceText(const SUnitChanceInfo& chance);
+    // A radial point: a control placed about the ring by a "Point" (kind 0, at its angle) or "PointY"
+    // (kind 1, on its row) marker inside it, its distance from the ring growing with the radius.
+    struct RadialPoint
+    {
+        int kind = 0;
+        CGUIWnd* control = nullptr;
+        CGUIWnd* marker = nullptr;
+        float distance = 0.0f, angle = 0.0f, dx = 0.0f, dy = 0.0f;
+    };
+    // Where a point's marker stands for a ring of that radius (the base radius as defined), centred
+    // at 0, 0; y grows downward. A row point beyond its reach stands on the ring's vertical.
+    static void RadialPointPlace(const RadialPoint& point, float radius, float baseRadius, float& x, float& y);
 
     static constexpr float NEAR_DISTANCE = 2000.0f;   // closer than this the display grows
     static constexpr int NAME_WIDTH = 42;             // a wider name widens its plate
@@ -58,6 +77,13 @@ public:
     CGUIWnd* GetChanceSlot(int index) const;
     CGUIWnd* GetDetectionIcon(int index) const;
     CGUIWnd* GetSniper() const { return m_sniper; }
+    CGUIWnd* GetTop() const { return m_top; }
+    CGUIWnd* GetState() const { return m_state; }
+    CGUIStackedBar* GetHealthBar() const { return m_healthBar; }
+    CGUIProgressBar* GetActionBar() const { return m_actionBar; }
+    CGUIWnd* GetStatusIcon(int index) const;
+    CGUIWnd* GetArmour() const { return m_armour; }
+    const std::vector<RadialPoint>& GetRadialPoints() const { return m_points; }
     CGUIWnd* GetSniperChance() const { return m_sniperChance; }
 
     void SetOwner(CGUIWnd* owner) { m_owner = owner; }
@@ -82,6 +108,17 @@ public:
 
 private:
     void FindControls();
+    void CollectRadialPoints();
+    // The parts of Refresh: the name plate and state text, the bars, the squad's chances, the status
+    // icons and the keeper below the ring.
+    void RefreshTop(const CTactUnit& unit, bool same, bool down);
+    void RefreshBars(const CTactUnit& unit, bool same, bool down);
+    int RefreshSquadChances(int used, bool down);
+    void RefreshStatusIcons(CTactUnit& unit, bool same);
+    void RefreshKeeper(CTactUnit* unit, bool same);
+    void LayOutKeeper();
+    // Whether a unit of the player's selection has the ability of that name.
+    bool SelectionHas(const char* ability) const;
 
     CGUIWnd* m_owner = nullptr;        // the tactical window; not owned
     CTactGame* m_game = nullptr;       // not owned
@@ -97,6 +134,16 @@ private:
     std::array<std::string, SENSES> m_detectModels;           // the texts of the Detect* labels
     CGUIWnd* m_sniper = nullptr;                              // "Sniper" in ContainerKeeper
     CGUIWnd* m_sniperChance = nullptr;                        // its "LabelChance"
+    CGUIWnd* m_state = nullptr;                               // "ControlState" in ContainerTop
+    CGUIStackedBar* m_healthBar = nullptr;                    // "ProgressHealthbar"
+    CGUIProgressBar* m_actionBar = nullptr;                   // "ActionBar"
+    CGUIWnd* m_aura = nullptr;                                // "ContainerViewAura"
+    std::array<CGUIWnd*, STATUS_ICONS> m_statusIcons{};       // its "Icon1" ... "Icon9"
+    CGUIWnd* m_keeper = nullptr;
+    CGUIWnd* m_armour = nullptr;                              // "Armour" in ContainerKeeper
+    CGUIWnd* m_weapon = nullptr;                              // "Weapon" in ContainerKeeper
+    std::vector<RadialPoint> m_points;
+    bool m_actionColourSet = false;
     int m_chancesShown = 0;
     int m_nameLeft = 0;
     int m_nameWidth = 0;

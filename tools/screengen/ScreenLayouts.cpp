@@ -1183,10 +1183,30 @@ Node RadialInfo()
     Node window = Make("WINDOW", "RadiaInfoWnd", 0, 0, 170, 176);
     window.properties.push_back("DUMMY_STYLE 0");
     Node circle = Frame("CONTROL", "LabelCircle", 45, 40, 80, 80, {{255, 200, 96}, {255, 200, 96}, {255, 200, 96}});
-    Node top = Group("ContainerTop", 35, 0, 100, 36);
+    Node top = Group("ContainerTop", 35, 0, 100, 44);
     Node plate = Panel("NameContainer", 29, 0, 42, 18, {Label("ControlName", 0, 0, 42, 18)});
     Node state = Label("ControlState", 0, 18, 100, 16);
-    top = With(std::move(top), {std::move(plate), std::move(state)});
+    // The health bar's four segments (hit points, stun, temporary and permanent damage) and the
+    // share of the step in hand, both over the ring's top.
+    Node health = Make("STACKEDBAR", "ProgressHealthbar", 25, 34, 50, 4);
+    AddLook(health, LIST);
+    for (const char* segment : {"bar green", "bar blue", "bar red", "bar black"}) {
+        Node bar;
+        bar.keyword = "BAR";
+        bar.name = segment;
+        bar.properties = {"POSX 0 POSY 0",
+                          std::string("MODEL MODEL1 \"") + PROGRESS_PIECE + "\" LEFT_RIGHT_ORIENTATION END_OF_MODEL"};
+        health.children.push_back(std::move(bar));
+    }
+    Node action = Progress("ActionBar", 25, 39, 50);
+    top = With(std::move(top), {std::move(plate), std::move(state), std::move(health), std::move(action)});
+    // The status icons of the unit pointed at, three rows of three at the ring's upper right; the
+    // "Point" marker keeps them at their angle from the ring as it grows.
+    std::vector<Node> auras;
+    for (int k = 0; k < 9; ++k)
+        auras.push_back(Picture("Icon" + std::to_string(k + 1), 4 + (k % 3) * 14, (k / 3) * 14, 12, 12));
+    auras.push_back(Group("Point", 0, 20, 1, 1));
+    Node aura = Group("ContainerViewAura", 124, 0, 46, 42, std::move(auras));
     // The chances of the attackers, a column left of the ring.
     std::vector<Node> slots;
     for (int k = 1; k <= 7; ++k)
@@ -1207,14 +1227,32 @@ Node RadialInfo()
     Node body = Group("ContainerBodyParts", 130, 44, 30, 56,
                       {Picture("ButtonHead", 10, 0, 10, 10), Picture("ButtonLeftHand", 0, 12, 8, 18),
                        Picture("ButtonBody", 10, 12, 10, 22), Picture("ButtonRightHand", 22, 12, 8, 18),
-                       Picture("ButtonLeftLeg", 10, 36, 4, 20), Picture("ButtonRightLeg", 16, 36, 4, 20)});
+                       Picture("ButtonLeftLeg", 10, 36, 4, 20), Picture("ButtonRightLeg", 16, 36, 4, 20),
+                       Group("PointY", 0, 28, 1, 1)});
     // The keeper below the ring: the sniper panel with the hovered part's chance between its slats.
     Node sniper = Panel("Sniper", 40, 6, 50, 16, {Label("LabelChance", 2, 0, 46, 16)});
+    // What the selected soldiers can tell of an enemy: the share of each damage class his armour
+    // takes, and the kind, strength and range of the weapon in his hand.
+    std::vector<Node> lines;
+    int line = 0;
+    for (const auto& [name, key] : std::vector<std::pair<const char*, const char*>>{
+             {"LabelProjectile", "ID_DAMAGE_PROJECTILE"}, {"LabelEnergy", "ID_DAMAGE_ENERGY"},
+             {"LabelMechanical", "ID_DAMAGE_MECHANICAL"}, {"LabelBurn", "ID_DAMAGE_BURN"}, {"LabelPsi", "ID_DAMAGE_PSI"}}) {
+        Node label = Label(name, 2, 2 + 12 * line++, 60, 12, key);
+        label.children.push_back(Label("Protection", 60, 0, 30, 12));
+        lines.push_back(std::move(label));
+    }
+    Node armour = Panel("Armour", 0, 0, 94, 64, std::move(lines));
+    Node strength = Label("LabelStrength", 2, 14, 90, 12);
+    strength.children.push_back(Label("Value", 40, 0, 50, 12));
+    Node range = Label("LabelRange", 2, 26, 90, 12);
+    range.children.push_back(Label("Value", 40, 0, 50, 12));
+    Node weapon = Panel("Weapon", 0, 0, 94, 40, {Label("LabelType", 2, 2, 90, 12), std::move(strength), std::move(range)});
     Node keeper = Group("ContainerKeeper", 20, 126, 130, 28,
                         {Group("UpperSlat", 0, 0, 130, 4), Group("CenterSlat", 95, 12, 2, 4), std::move(sniper),
-                         Group("LowerSlat", 0, 24, 130, 4)});
+                         std::move(armour), std::move(weapon), Group("LowerSlat", 0, 24, 130, 4)});
     return With(std::move(window), {std::move(circle), std::move(top), std::move(chances), std::move(viewIcons),
-                                    std::move(body), std::move(keeper)});
+                                    std::move(body), std::move(aura), std::move(keeper)});
 }
 
 // ---- Writing ------------------------------------------------------------------------------------
@@ -1569,6 +1607,9 @@ const std::vector<ScreenFile>& ScreenFiles()
          {},
          {{"LabelCircle", "CGUIControl"},
           {"ContainerTop", "CGUIControl"},
+          {"ProgressHealthbar", "CGUIStackedBar"},
+          {"ActionBar", "CGUIProgressBar"},
+          {"ContainerViewAura", "CGUIControl"},
           {"NameContainer", "CGUIControl"},
           {"ControlName", "CGUIControl"}}},
         {"Tactical/Configs/Interface/DeploymentWnd_opt.txt",

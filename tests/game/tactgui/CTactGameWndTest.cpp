@@ -11,6 +11,7 @@
 #include "game/tactgui/CTactGameWnd.h"
 #include "game/tactgui/CUnitsNavArrows.h"
 #include "game/units/sight/CVisibilityManager.h"
+#include "game/units/unit/UnitData.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/controls/CGUIRadioButton.h"
 #include "libvorrel/gui/lists/CGUISelectBox.h"
@@ -571,6 +572,79 @@ TEST(TactWindowFigures, RadialInfoPartsSensesAndChances)
     EXPECT_EQ(CRadialInfo::DetectionSenses(heartbeat), (std::vector<int>{5}));
     EXPECT_EQ(CRadialInfo::ChanceText(40, 2, true), "40% (2)");
     EXPECT_EQ(CRadialInfo::ChanceText(35, 0, false), "<35%>");
+    // A squad soldier's chance: his target's in brackets, another's in angles, none without a chance.
+    struct Squad
+    {
+        int chance;
+        bool target;
+        const char* text;
+    };
+    for (const Squad& c : {Squad{40, true, "[40%]"}, Squad{0, true, "[0%]"}, Squad{35, false, "<35%>"},
+                           Squad{0, false, ""}, Squad{-3, false, ""}}) {
+        SUnitChanceInfo info;
+        info.chanceWithOcclusion = c.chance;
+        info.isTarget = c.target;
+        EXPECT_EQ(CRadialInfo::SquadChanceText(info), c.text) << c.chance << " " << c.target;
+    }
+}
+
+// The controls about the ring keep their place at the defined radius and move out with it: at an
+// angle (kind 0), or on their row (kind 1), which stays on the ring's vertical when the ring is
+// smaller than the row's height.
+TEST(TactWindowFigures, RadialPointsMoveOutWithTheRing)
+{
+    struct Case
+    {
+        const char* what;
+        int kind;
+        float dx, dy, radius;
+        float x, y;
+    };
+    const float base = 40.0f;
+    const Case cases[] = {
+        {"at an angle, as defined", 0, 30.0f, -40.0f, 40.0f, 30.0f, -40.0f},
+        {"at an angle, the ring 50 larger", 0, 30.0f, -40.0f, 90.0f, 60.0f, -80.0f},
+        {"straight below, 10 larger", 0, 0.0f, 45.0f, 50.0f, 0.0f, 55.0f},
+        {"on a row, as defined", 1, 45.0f, -8.0f, 40.0f, 45.0f, -8.0f},
+        // 40 further out than the defined 45.7 from the centre, 8 above its middle.
+        {"on a row, the ring twice as large", 1, 45.0f, -8.0f, 80.0f, 85.332f, -8.0f},
+        {"on a row beyond its reach", 1, 5.0f, -30.0f, 10.0f, 0.0f, -30.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRadialInfo::RadialPoint point;
+        point.kind = c.kind;
+        point.dx = c.dx;
+        point.dy = c.dy;
+        point.distance = std::sqrt(c.dx * c.dx + c.dy * c.dy);
+        point.angle = std::atan2(c.dx, c.dy);
+        if (point.angle < 0.0f)
+            point.angle += 6.2831853f;
+        float x = NAN, y = NAN;
+        CRadialInfo::RadialPointPlace(point, c.radius, base, x, y);
+        EXPECT_NEAR(x, c.x, 0.01f);
+        EXPECT_NEAR(y, c.y, 0.01f);
+    }
+}
+
+// The shipped display finds its points: the status icons at their angle, the body-part buttons on
+// their row; the markers themselves are hidden.
+TEST_F(TactWindow, TheShippedRadialInfoHasItsPointsBarsAndKeeper)
+{
+    auto pattern = std::make_unique<CRadialInfo>(window.get());
+    ASSERT_EQ(pattern->LoadDefinitionFromString(Layout("RadiaInfoWnd").c_str()), 0);
+    std::vector<std::pair<std::string, int>> points;
+    for (const CRadialInfo::RadialPoint& point : pattern->GetRadialPoints()) {
+        points.emplace_back(point.control->GetNameText(), point.kind);
+        EXPECT_TRUE(point.marker->IsHidden());
+    }
+    EXPECT_EQ(points, (std::vector<std::pair<std::string, int>>{{"ContainerBodyParts", 1}, {"ContainerViewAura", 0}}));
+    EXPECT_NE(pattern->GetHealthBar(), nullptr);
+    EXPECT_NE(pattern->GetActionBar(), nullptr);
+    EXPECT_NE(pattern->GetState(), nullptr);
+    EXPECT_NE(pattern->GetArmour(), nullptr);
+    for (int k = 0; k < CRadialInfo::STATUS_ICONS; ++k)
+        ASSERT_NE(pattern->GetStatusIcon(k), nullptr) << k;
 }
 
 // In a mission of type 26 neutral units get no arrow.
