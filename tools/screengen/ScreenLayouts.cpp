@@ -1238,11 +1238,11 @@ Node RadialInfo()
     for (const auto& [name, key] : std::vector<std::pair<const char*, const char*>>{
              {"LabelProjectile", "ID_DAMAGE_PROJECTILE"}, {"LabelEnergy", "ID_DAMAGE_ENERGY"},
              {"LabelMechanical", "ID_DAMAGE_MECHANICAL"}, {"LabelBurn", "ID_DAMAGE_BURN"}, {"LabelPsi", "ID_DAMAGE_PSI"}}) {
-        Node label = Label(name, 2, 2 + 12 * line++, 60, 12, key);
-        label.children.push_back(Label("Protection", 60, 0, 30, 12));
+        Node label = Label(name, 2, 2 + 12 * line++, 74, 12, key);
+        label.children.push_back(Label("Protection", 74, 0, 28, 12));
         lines.push_back(std::move(label));
     }
-    Node armour = Panel("Armour", 0, 0, 94, 64, std::move(lines));
+    Node armour = Panel("Armour", 0, 0, 106, 64, std::move(lines));
     Node strength = Label("LabelStrength", 2, 14, 90, 12);
     strength.children.push_back(Label("Value", 40, 0, 50, 12));
     Node range = Label("LabelRange", 2, 26, 90, 12);
