@@ -125,6 +125,10 @@ void CRadialInfo::FindControls()
     m_name = m_nameContainer ? AsWnd(m_nameContainer->FindChild("ControlName")) : nullptr;
     m_nameLeft = m_nameContainer ? m_nameContainer->GetPosX() : 0;
     m_nameWidth = m_nameContainer ? m_nameContainer->GetWidth() : 0;
+    if (m_nameContainer) {
+        const InterfaceColor& face = m_nameContainer->GetInterfaceColor(CI_BTNFACE);
+        m_plateFace = {face.r, face.g, face.b};
+    }
     if (m_circle) {
         m_circleScale = m_circle->GetScale();
         m_baseRadius = m_circleScale * float(m_circle->GetWidth()) * 0.5f;
@@ -402,14 +406,16 @@ void CRadialInfo::RefreshTop(const CTactUnit& unit, bool same, bool down)
     // The plate in the unit's colour with black text while selected; else the text in its colour.
     const float* rgb = unit.color;
     if (m_nameContainer && m_name) {
+        // The drawn plate takes the colour as its face.
+        auto byte = [](float c) { return int(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
         if (units->IsSelected(m_unit)) {
-            m_nameContainer->SetModelColor(rgb, false, true);
+            m_nameContainer->SetColor(CI_BTNFACE, byte(rgb[0]), byte(rgb[1]), byte(rgb[2]));
             m_name->SetTextColorAll(0, 0, 0);
         } else {
-            const float white[3] = {1.0f, 1.0f, 1.0f};
-            m_nameContainer->SetModelColor(white, false, true);
-            m_name->SetTextColorAll(int(rgb[0] * 255.0f), int(rgb[1] * 255.0f), int(rgb[2] * 255.0f));
+            m_nameContainer->SetColor(CI_BTNFACE, m_plateFace[0], m_plateFace[1], m_plateFace[2]);
+            m_name->SetTextColorAll(byte(rgb[0]), byte(rgb[1]), byte(rgb[2]));
         }
+        m_nameContainer->SetColorGiven(CI_BTNFACE, true);
     }
     if (!m_nameSet && m_name && m_nameContainer) {
         // The unit's name; a name wider than its plate widens the plate about its centre.
@@ -465,7 +471,9 @@ void CRadialInfo::RefreshBars(const CTactUnit& unit, bool same, bool down)
                 m_actionBar->Hide();
         } else {
             if (!m_actionColourSet) {
-                m_actionBar->SetModelColor(unit.color, false, true);
+                // The fill in the unit's colour (the bar's frame keeps its look).
+                if (CGUIWnd* fill = AsWnd(m_actionBar->FindChild("Bar")))
+                    fill->SetModelColor(unit.color, false, true);
                 m_actionColourSet = true;
             }
             // The share of an equipping, aiming or using step done; 0 for any other or an open one.

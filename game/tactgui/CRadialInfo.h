@@ -144,6 +144,7 @@ private:
     CGUIWnd* m_weapon = nullptr;                              // "Weapon" in ContainerKeeper
     std::vector<RadialPoint> m_points;
     bool m_actionColourSet = false;
+    std::array<int, 3> m_plateFace{};   // the name plate's face as defined
     int m_chancesShown = 0;
     int m_nameLeft = 0;
     int m_nameWidth = 0;

@@ -1183,23 +1183,10 @@ Node RadialInfo()
     Node window = Make("WINDOW", "RadiaInfoWnd", 0, 0, 170, 176);
     window.properties.push_back("DUMMY_STYLE 0");
     Node circle = Frame("CONTROL", "LabelCircle", 45, 40, 80, 80, {{255, 200, 96}, {255, 200, 96}, {255, 200, 96}});
-    Node top = Group("ContainerTop", 35, 0, 100, 44);
+    Node top = Group("ContainerTop", 35, 0, 100, 36);
     Node plate = Panel("NameContainer", 29, 0, 42, 18, {Label("ControlName", 0, 0, 42, 18)});
     Node state = Label("ControlState", 0, 18, 100, 16);
-    // The health bar's four segments (hit points, stun, temporary and permanent damage) and the
-    // share of the step in hand, both over the ring's top.
-    Node health = Make("STACKEDBAR", "ProgressHealthbar", 25, 34, 50, 4);
-    AddLook(health, LIST);
-    for (const char* segment : {"bar green", "bar blue", "bar red", "bar black"}) {
-        Node bar;
-        bar.keyword = "BAR";
-        bar.name = segment;
-        bar.properties = {"POSX 0 POSY 0",
-                          std::string("MODEL MODEL1 \"") + PROGRESS_PIECE + "\" LEFT_RIGHT_ORIENTATION END_OF_MODEL"};
-        health.children.push_back(std::move(bar));
-    }
-    Node action = Progress("ActionBar", 25, 39, 50);
-    top = With(std::move(top), {std::move(plate), std::move(state), std::move(health), std::move(action)});
+    top = With(std::move(top), {std::move(plate), std::move(state)});
     // The status icons of the unit pointed at, three rows of three at the ring's upper right; the
     // "Point" marker keeps them at their angle from the ring as it grows.
     std::vector<Node> auras;
@@ -1607,8 +1594,6 @@ const std::vector<ScreenFile>& ScreenFiles()
          {},
          {{"LabelCircle", "CGUIControl"},
           {"ContainerTop", "CGUIControl"},
-          {"ProgressHealthbar", "CGUIStackedBar"},
-          {"ActionBar", "CGUIProgressBar"},
           {"ContainerViewAura", "CGUIControl"},
           {"NameContainer", "CGUIControl"},
           {"ControlName", "CGUIControl"}}},

@@ -628,7 +628,7 @@ TEST(TactWindowFigures, RadialPointsMoveOutWithTheRing)
 }
 
 // The shipped display finds its points: the status icons at their angle, the body-part buttons on
-// their row; the markers themselves are hidden.
+// their row; the markers themselves are hidden. It has its state line, status icons and armour.
 TEST_F(TactWindow, TheShippedRadialInfoHasItsPointsBarsAndKeeper)
 {
     auto pattern = std::make_unique<CRadialInfo>(window.get());
@@ -639,8 +639,6 @@ TEST_F(TactWindow, TheShippedRadialInfoHasItsPointsBarsAndKeeper)
         EXPECT_TRUE(point.marker->IsHidden());
     }
     EXPECT_EQ(points, (std::vector<std::pair<std::string, int>>{{"ContainerBodyParts", 1}, {"ContainerViewAura", 0}}));
-    EXPECT_NE(pattern->GetHealthBar(), nullptr);
-    EXPECT_NE(pattern->GetActionBar(), nullptr);
     EXPECT_NE(pattern->GetState(), nullptr);
     EXPECT_NE(pattern->GetArmour(), nullptr);
     for (int k = 0; k < CRadialInfo::STATUS_ICONS; ++k)
