@@ -150,7 +150,7 @@ struct World
                 f.centre.push_back(map->GetFieldPosition(e->field));
                 f.offset.push_back(offset);
                 f.angle.push_back(angle);
-                f.height.push_back(u->GetCharacter().GetStanceHeight(e->stance.stand));
+                f.height.push_back(u->GetCharacter().GetEyeHeight(e->stance.stand));
             }
             f.end = u->GetPlannedWorldPosition();
             flat.push_back(std::move(f));

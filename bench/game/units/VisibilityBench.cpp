@@ -145,9 +145,9 @@ Flat MakeFlat(const CUnitMng& units)
         f.range0.push_back(sight.range * u->tactCharacter.GetSkillFactor(10, 0));
         f.range9.push_back(u->tactCharacter.GetDetectionRecord(9).range);
         f.stealth.push_back(u->tactCharacter.GetSkillFactor(9, 0));
-        f.flagrancy.push_back(u->tactCharacter.GetDetectability(1));
-        f.full.push_back(sight.stand.full);
-        f.falloff.push_back(sight.stand.falloff);
+        f.flagrancy.push_back(u->tactCharacter.GetFlagrancy(1));
+        f.full.push_back(sight.standAngleFull);
+        f.falloff.push_back(sight.standAngleFalloff);
         f.able0.push_back(sight.isAble);
         f.able9.push_back(u->tactCharacter.GetDetectionRecord(9).isAble);
         f.alive.push_back(u->GetHealthState() == 0);
@@ -236,7 +236,7 @@ void BM_DirectChances(benchmark::State& state)
             results.clear();
             w.units->ComputeHitChances(shooter->id, shooter->GetModelPosition(), target->id,
                                        CProjectileMng::AimPointOnUnit(*target),
-                                       target->tactCharacter.GetExposure(), curve, 15, 4, 0, 1.0f, false, true,
+                                       target->tactCharacter.GetEffectiveSize(), curve, 15, 4, 0, 1.0f, false, true,
                                        results);
             benchmark::DoNotOptimize(results.data());
         }

@@ -120,6 +120,7 @@ void CDetConstRecord::OnLoaded(int passMask)
 {
     if (passMask != CONFIG_CONTENT)
         return;
+    detTypeKind = GetDetectionKind(dettypeName);
     ParseDetectionSense(detection, detectionCode);
     if (daytime == "Day")
         daytimeCode = DAYTIME_DAY;

@@ -10,24 +10,22 @@
 
 float CTactUnit::GetArmourCoeff(int damageType) const
 {
-    // The unit statistics give no armour against a damage type yet: the damage passes whole.
-    (void)damageType;
-    return 1.0f;
+    return tactCharacter.GetArmourCoeff(damageType);
 }
 
 void CTactUnit::RecomputeAll()
 {
-    tactCharacter.RefreshStats();
+    tactCharacter.RecomputeAll();
 }
 
 void CTactUnit::RecomputeSpeed()
 {
-    tactCharacter.RefreshStats();
+    tactCharacter.ComputeSpeed();
 }
 
 float CTactUnit::GetSkillValue(int skill) const
 {
-    return float(tactCharacter.GetSkillLevel(skill));
+    return tactCharacter.GetSkillValue(skill);
 }
 
 void CTactUnit::AlarmSquad()

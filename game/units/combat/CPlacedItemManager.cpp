@@ -149,7 +149,7 @@ bool CPlacedItemManager::CheckTrigger(SPlacedItem& record)
             continue;
         if (!(record.position.Distance(unit->GetWorldPosition()) <= record.range))
             continue;
-        const float detectability = unit->GetCharacter().GetDetectability(record.detection);
+        const float detectability = unit->GetCharacter().GetFlagrancy(record.detection);
         if (100.0f * detectability > float(olk::Rand() % 100)) {
             Explode(record);
             return true;

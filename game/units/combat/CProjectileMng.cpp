@@ -423,9 +423,9 @@ void CProjectileMng::EvaluateAttack(const CAttackQuery& query, std::vector<SHitC
         if (!map)
             return;
         const int shapeA = shooter ? shooter->defaultShapeId : 0;
-        const float heightA = shooter ? shooter->tactCharacter.GetStanceHeight(query.shooterStance) : 0.0f;
+        const float heightA = shooter ? shooter->tactCharacter.GetEyeHeight(query.shooterStance) : 0.0f;
         if (!CVisibilityManager::IsFireLineFree(*map, *query.fromField, shapeA, heightA, *query.targetField,
-                                                target->defaultShapeId, target->tactCharacter.GetHeight()))
+                                                target->defaultShapeId, target->tactCharacter.GetCurrentEyeHeight()))
             return;
     } else {
         bool free = false;
@@ -441,7 +441,7 @@ void CProjectileMng::EvaluateAttack(const CAttackQuery& query, std::vector<SHitC
     if (target) {
         const float dodge =
             target->IsUnhurt() ? target->tactCharacter.GetSkillFactor(5, 2) : SkillFactor(0.0f, 2);
-        b = target->tactCharacter.GetExposure() / dodge;
+        b = target->tactCharacter.GetEffectiveSize() / dodge;
     }
     const float r = 1.0f - float(query.roundCount - 1) * 0.5f * float(query.recoil) * 0.05f;
     units->ComputeHitChances(query.fromUnitId, *query.fromPos, query.targetUnitId, *query.targetPos, b,

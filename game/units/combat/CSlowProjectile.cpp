@@ -588,7 +588,7 @@ void CSlowProjectile::DirectHit()
     std::vector<SHitChance> list;
     const SHitChance own =
         units->ComputeHitChances(shooter->GetId(), fromPos, target->GetId(), CProjectileMng::AimPointOnUnit(*target),
-                                 target->tactCharacter.GetExposure(), accuracy, GetItemUsedSkill(*item, -1), 4, 0,
+                                 target->tactCharacter.GetEffectiveSize(), accuracy, GetItemUsedSkill(*item, -1), 4, 0,
                                  1.0f, false, true, list);
     // Along the line: the nearest unit first.
     std::stable_sort(list.begin(), list.end(), [&](const SHitChance& a, const SHitChance& b) {

@@ -193,7 +193,7 @@ SHitChance CUnitMng::ComputeHitChances(int shooterId, const Vector3& fromPos, in
         cand.position = u->GetWorldPosition();
         cand.unitId = id;
         cand.unhurt = u->IsUnhurt();
-        cand.size = u->tactCharacter.GetExposure() * 0.01f / DodgeFactor(*u);
+        cand.size = u->tactCharacter.GetEffectiveSize() * 0.01f / DodgeFactor(*u);
         if (bodyPart == 0)
             cand.size *= 0.15f;
         if (id != targetUnitId && !cand.unhurt)
@@ -283,7 +283,7 @@ void CUnitMng::ComputeExplosionChances(const Vector3& centre, const SAccuracyDat
         SCandidate cand;
         cand.position = u->GetWorldPosition();
         cand.unitId = id;
-        cand.size = u->tactCharacter.GetExposure() * 0.01f;
+        cand.size = u->tactCharacter.GetEffectiveSize() * 0.01f;
         cand.position.Sub(cand.direction, centre);
         cand.distance = cand.direction.Length() * 0.01f;
         if (cand.distance >= 0.5f) {

@@ -266,7 +266,7 @@ void CTactSquad::UnplaceAll()
 
 uint32_t CTactSquad::HeightMask(const CTactUnit& unit) const
 {
-    const int c = DistanceToRangeClass(const_cast<CTactUnit&>(unit).GetCharacter().GetHeight());
+    const int c = DistanceToRangeClass(const_cast<CTactUnit&>(unit).GetCharacter().GetCurrentEyeHeight());
     return c > 0 ? 1u << (12 + c) : 0u;
 }
 

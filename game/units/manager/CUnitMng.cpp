@@ -244,8 +244,8 @@ void CUnitMng::AfterSetup()
             u->grData->pos = u->GetWorldPosition();
             u->SetSubjectToGrPos();
         }
-        u->GetCharacter().RefreshStats();
-        u->GetCharacter().CacheStats();
+        u->GetCharacter().RecomputeAll();
+        u->GetCharacter().RecomputeFlagrancies();
         if (m_visibility)
             m_visibility->UpdateCache(*u);
     }
@@ -690,7 +690,7 @@ int CUnitMng::GetPlannedShape(int unitId) const
 float CUnitMng::GetStanceHeight(int unitId, int stance) const
 {
     const CTactUnit* u = GetUnit(unitId);
-    return u ? const_cast<CTactUnit*>(u)->GetCharacter().GetStanceHeight(stance) : 1.0f;
+    return u ? const_cast<CTactUnit*>(u)->GetCharacter().GetEyeHeight(stance) : 1.0f;
 }
 
 bool CUnitMng::IsAIControlled(int unitId) const

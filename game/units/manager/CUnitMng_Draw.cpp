@@ -47,7 +47,7 @@ void CUnitMng::DrawUnitPoints() const
         // The model stands at the presentation position until the animated body moves it; its
         // reference points sit at its feet and head height.
         const Vector3 model = u->GetModelPosition();
-        const float height = const_cast<CTactUnit&>(*u).GetCharacter().GetHeight();
+        const float height = const_cast<CTactUnit&>(*u).GetCharacter().GetCurrentEyeHeight();
         Point(model, 0.0f, 1.0f, 1.0f);
         Point(model, 1.0f, 0.0f, 0.0f);
         Point(Vector3(model.x, model.y, model.z + height), 0.0f, 0.0f, 1.0f);

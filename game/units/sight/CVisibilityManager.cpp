@@ -169,11 +169,11 @@ void CVisibilityManager::UpdateCache()
     if (stance.move == 0) {
         active = passive = FULL_CIRCLE;
     } else if (stance.move == 2) {
-        active = sight.run.full;
-        passive = sight.walk.falloff;
+        active = sight.runAngleFull;
+        passive = sight.walkAngleFalloff;
     } else {
-        active = sight.walk.full;
-        passive = sight.walk.falloff;
+        active = sight.walkAngleFull;
+        passive = sight.walkAngleFalloff;
     }
     const bool placedNow = m_owner->placed;
     const bool alive = m_owner->IsAlive();
@@ -263,7 +263,7 @@ Vector3 CVisibilityManager::SightPoint(int which) const
     if (!m_owner)
         return Vector3(0.0f, 0.0f, 0.0f);
     // The eyes and the chest of the present stance.
-    const float h = m_owner->GetCharacter().GetHeight();
+    const float h = m_owner->GetCharacter().GetCurrentEyeHeight();
     return Raised(m_owner->GetModelPosition(), which == 0 ? 0.9f * h : 0.5f * h);
 }
 
@@ -395,7 +395,7 @@ float CVisibilityManager::ModeRange(int mode, const CTactUnit* target) const
         const float stealth = target->tactCharacter.GetSkillFactor(9, 0);
         if (!(stealth > 0.0f))
             return 0.0f;
-        r = r * target->tactCharacter.GetDetectability(FlagrancyKind(mode)) / stealth;
+        r = r * target->tactCharacter.GetFlagrancy(FlagrancyKind(mode)) / stealth;
     }
     return std::isfinite(r) ? r : 0.0f;
 }
@@ -405,10 +405,10 @@ float CVisibilityManager::ConeFactor(int mode, const Vector3& direction) const
     if (!m_owner || !m_owner->currentData)
         return 1.0f;
     const CUnitDetection& rec = m_owner->GetCharacter().GetDetectionRecord(mode);
-    const CUnitDetection::SCone* cone = rec.GetCone(m_owner->currentData->stance.move);
-    if (!cone || !cone->hasAngle)
+    const int move = m_owner->currentData->stance.move;
+    if (!rec.HasAngle(move))
         return 1.0f;
-    return ConeEdge(AngleBetween(cachedDirection, direction), cone->full, cone->falloff);
+    return ConeEdge(AngleBetween(cachedDirection, direction), rec.GetFullAngle(move), rec.GetFalloffAngle(move));
 }
 
 CVisibilityManager::SObserverView CVisibilityManager::ObserverView() const
@@ -437,7 +437,7 @@ CVisibilityManager::STargetView CVisibilityManager::TargetView() const
     t.sight = SightPoint(0);
     t.stealth = m_owner->tactCharacter.GetSkillFactor(9, 0);
     for (int mode = 0; mode < MODES; ++mode)
-        t.flagrancy[mode] = m_owner->tactCharacter.GetDetectability(FlagrancyKind(mode));
+        t.flagrancy[mode] = m_owner->tactCharacter.GetFlagrancy(FlagrancyKind(mode));
     return t;
 }
 
@@ -481,11 +481,10 @@ float CVisibilityManager::ScoreOf(int mode, const SObserverView& e, const STarge
     if (!eyes)
         return d <= r ? (r - d) / r : 0.0f;
     float f = d <= r ? 1.0f : d >= 1.2f * r ? 0.0f : 1.0f - (d - r) / (0.2f * r);
-    const CUnitDetection::SCone* cone = rec.GetCone(e.move);
-    if (cone && cone->hasAngle && f > 0.0f) {
+    if (rec.HasAngle(e.move) && f > 0.0f) {
         Vector3 dir;
         to.Sub(dir, from);
-        f *= ConeEdge(AngleBetween(e.facing, dir), cone->full, cone->falloff);
+        f *= ConeEdge(AngleBetween(e.facing, dir), rec.GetFullAngle(e.move), rec.GetFalloffAngle(e.move));
     }
     return std::min(f, 1.0f);
 }

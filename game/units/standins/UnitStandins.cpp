@@ -7,36 +7,6 @@
 
 #include <cstring>
 
-const CStratUnit* CTactCharacter::Strat() const
-{
-    return m_owner ? m_owner->GetStratUnit() : nullptr;
-}
-
-float CTactCharacter::GetStanceHeight(int stance) const
-{
-    const CStratUnit* s = Strat();
-    const CCharacter* c = s ? s->GetCharacter() : nullptr;
-    if (!c)
-        return 1.0f;
-    if (stance == 1)
-        return 0.65f * c->GetHeight();
-    if (stance == 2)
-        return 40.0f;
-    return c->GetHeight();
-}
-
-float CTactCharacter::GetHeight() const
-{
-    return GetStanceHeight(m_owner ? m_owner->currentData->stance.stand : 0);
-}
-
-float CTactCharacter::GetSpeed() const
-{
-    const CStratUnit* s = Strat();
-    const CCharacter* c = s ? s->GetCharacter() : nullptr;
-    return c ? c->GetBaseSpeed() : 0.0f;
-}
-
 // The stand-in reach of a ranged weapon: 20 world units per range percent.
 int CheckAttackFeasibility(const SAttackQuery& query, SAttackFeasibility& out)
 {

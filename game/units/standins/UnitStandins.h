@@ -1,11 +1,11 @@
 #pragma once
 
 // The least of the unit's companions that the unit and its manager need before their full forms
-// exist: the tactical character (stance heights and speed from the soldier's character), the unit
-// AI (its type, reset, exclamations; making way does nothing), the squad record (side and who
+// exist: the unit AI (its type, reset, exclamations; making way does nothing), the squad record (side and who
 // controls it), the attack feasibility test and a research test without research (every item usable but the unresearchable
 // technology; the mission's item rules hold the real one). Main thread.
 
+#include "game/units/unit/CTactCharacter.h"
 #include "olk/CAString.h"
 
 #include <cstddef>
@@ -15,63 +15,6 @@
 class CItem;
 class CStratUnit;
 class CTactUnit;
-
-// One perception mode's detection record: whether the unit can perceive in the mode, its range in
-// world units and the three view cones (run, walk, stand) in radians.
-struct CUnitDetection
-{
-    struct SCone
-    {
-        bool hasAngle = false;
-        float full = 0.0f;
-        float falloff = 0.0f;
-    };
-    bool isAble = false;
-    float range = 0.0f;
-    SCone run, walk, stand;
-    // The cone of a stance move value: 2 run, 1 walk, 0, 3 and 4 stand; null for any other.
-    const SCone* GetCone(int move) const;
-};
-
-// Heights: full standing, 0.65 of it kneeling, 40 prone; 1.0 without a character.
-class CTactCharacter
-{
-public:
-    static constexpr int DETECTION_RECORDS = 8;   // modes 0..6, then the enemy line of sight (9)
-    CTactCharacter();
-    // The record of a perception mode 0..6 or 9; a record that is never able for any other mode.
-    const CUnitDetection& GetDetectionRecord(int mode) const;
-    CUnitDetection& DetectionRecord(int mode);
-    // The flagrancy value of kinds 1..5 and 7 (1.0 unless set); 0 for any other kind.
-    float GetDetectability(int kind) const;
-    void SetDetectability(int kind, float value);
-    // The exposure (the character's size unless set), halved kneeling, quartered prone or falling.
-    float GetExposure() const;
-    void SetBaseExposure(float value) { m_exposure = value; }
-    // A skill's level: the one set here, else the character's (2 without a character).
-    int GetSkillLevel(int skill) const;
-    void SetSkillLevel(int skill, int level);
-    // SkillFactor of the skill's level for the kind.
-    float GetSkillFactor(int skill, int kind) const;
-
-    void SetOwner(CTactUnit* unit) { m_owner = unit; }
-    float GetStanceHeight(int stance) const;
-    float GetHeight() const;
-    // The character's base speed; 0 without one.
-    float GetSpeed() const;
-    void Tick() {}
-    // The statistics are read from the soldier anew and cached (nothing is cached yet).
-    void RefreshStats() {}
-    void CacheStats() {}
-
-private:
-    const CStratUnit* Strat() const;
-    CTactUnit* m_owner = nullptr;
-    CUnitDetection m_detection[DETECTION_RECORDS];
-    float m_detectability[8] = {0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f};
-    float m_exposure = -1.0f;
-    int m_skillLevels[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-};
 
 class CUnitAI
 {

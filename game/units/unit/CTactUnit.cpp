@@ -85,7 +85,7 @@ CTactUnit::CTactUnit()
     currentData = std::make_unique<UnitPredictData>(this, nullptr, nullptr);
     grData = std::make_unique<GrData>();
     AI = std::make_unique<CUnitAI>(this);
-    tactCharacter.SetOwner(this);
+    tactCharacter.Bind(this);
     auraManager.SetOwner(this);
     mindControler.SetOwner(this);
     ResetExclamationVariants();
@@ -105,7 +105,7 @@ CTactUnit::CTactUnit(CUnitMng* unitMng, int unitId, CStratUnit* stratUnit)
         stratId = stratUnit->id;
         stratUnit->tacticalUnit = this;
     }
-    tactCharacter.SetOwner(this);
+    tactCharacter.Bind(this);
     auraManager.SetOwner(this);
     mindControler.SetOwner(this);
     ChooseDefaultShape();
@@ -114,6 +114,8 @@ CTactUnit::CTactUnit(CUnitMng* unitMng, int unitId, CStratUnit* stratUnit)
     AI = std::make_unique<CUnitAI>(this);
     // The last voice variant of every own and enemy situation, all 0 to begin with.
     ResetExclamationVariants();
+    // The statistics last: they read the unit's plan, status effects and hands.
+    tactCharacter.Init(this);
 }
 
 CTactUnit::~CTactUnit()
@@ -277,7 +279,7 @@ bool CTactUnit::CanStandAt(const SFieldId& field, bool checkOthers) const
     const CPlatformMng* map = Platforms();
     if (!map || !map->IsValidField(field))
         return false;
-    if (!map->IsPassable(field, currentData->shapeId, CeilingBit(tactCharacter.GetHeight())))
+    if (!map->IsPassable(field, currentData->shapeId, CeilingBit(tactCharacter.GetCurrentEyeHeight())))
         return false;
     if (checkOthers && IsOccupiedByOthers(field, currentData->shapeId, currentData->tick, TICK_INFINITE))
         return false;
@@ -288,7 +290,7 @@ bool CTactUnit::CanStandAtForEvent(const SFieldId& field) const
 {
     const CPlatformMng* map = Platforms();
     if (!map || !map->IsValidField(field) ||
-        !map->IsPassable(field, currentData->shapeId, CeilingBit(tactCharacter.GetHeight())))
+        !map->IsPassable(field, currentData->shapeId, CeilingBit(tactCharacter.GetCurrentEyeHeight())))
         return false;
     CPathMng* paths = m_unitMng->GetPaths();
     if (!paths)
@@ -384,7 +386,7 @@ void CTactUnit::Update()
     }
     auraManager.Tick();
     auraCaster.Update();
-    tactCharacter.Tick();
+    tactCharacter.Update();
     visibility.Tick();
     UpdatePetrified();
     if (currentData->tick < TICK_INFINITE && currentData->tick % 30 == 0 && IsAlive() && m_stratUnit) {

@@ -505,7 +505,6 @@ void CTactUnit::ReadAnimationState()
 void CTactUnit::AttachStratUnit(CStratUnit* stratUnit)
 {
     LinkSoldier(stratUnit);
-    tactCharacter.SetOwner(this);
     auraManager.SetOwner(this);
     mindControler.SetOwner(this);
     plan->owner = this;
@@ -531,6 +530,7 @@ void CTactUnit::AttachStratUnit(CStratUnit* stratUnit)
         }
     }
     auraCaster.Attach(this);
+    tactCharacter.AfterLoad(this);
     if (AI)
         AI->SetOwner(this), AI->AfterLoad();
     CopyPlannedData();

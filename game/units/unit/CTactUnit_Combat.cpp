@@ -129,7 +129,7 @@ Vector3 CTactUnit::MissOffsetOnUnit(float chance, const CTactUnit& target) const
     CRandomGenerator& r = MissRandom();
     const float distance = GetFirePoint().Distance(target.GetWorldPosition());
     const float s = distance / float(r.GetRandom(50) + 10) * (1.0f - chance);
-    const float h = 0.5f * target.tactCharacter.GetExposure() + s;
+    const float h = 0.5f * target.tactCharacter.GetEffectiveSize() + s;
     const int whole = int(std::floor(h));
     if (whole <= 0)
         return Vector3(0.0f, 0.0f, 0.0f);
@@ -172,7 +172,7 @@ CTactUnit::SShotResult CTactUnit::ResolveShot(CAttackParam& param, const SAccura
     const Vector3 from = GetFirePoint();
     const Vector3 aimed = CProjectileMng::AimPointOnUnit(*target);
     SHitChance own =
-        m_unitMng->ComputeHitChances(id, from, target->id, aimed, target->tactCharacter.GetExposure(), ammunition,
+        m_unitMng->ComputeHitChances(id, from, target->id, aimed, target->tactCharacter.GetEffectiveSize(), ammunition,
                                      shootingSkill, 4, planingAimMode, r, burst, true, chances);
     // Trained marksmen with ammunition of the special effect triple the special chance.
     const CCharacter* character = m_stratUnit ? m_stratUnit->GetCharacter() : nullptr;

@@ -50,7 +50,7 @@ SFieldId CTactUnit::StandingPlacement(const SFieldId& field, const Vector3& poin
     const CPlatformMng* map = Platforms();
     SFieldId placed;
     if (map && map->FindPlacementNearPoint(defaultShapeId, field, point, placed) &&
-        map->CanCoverField(placed, defaultShapeId, CeilingBit(tactCharacter.GetStanceHeight(0))))
+        map->CanCoverField(placed, defaultShapeId, CeilingBit(tactCharacter.GetEyeHeight(0))))
         return placed;
     return field;
 }
@@ -97,7 +97,7 @@ bool CTactUnit::TrackFall(const Vector3& testPoint, const Vector3& bodyPoint)
     SFieldId g;
     const CPlatformMng* map = Platforms();
     if (FieldBelow(Vector3(testPoint.x, testPoint.y, testPoint.z + 40.0f), fallInfo.lastValidField, g) && map &&
-        map->CanCoverField(g, defaultShapeId, CeilingBit(tactCharacter.GetStanceHeight(0)))) {
+        map->CanCoverField(g, defaultShapeId, CeilingBit(tactCharacter.GetEyeHeight(0)))) {
         fallInfo.lastValidField = g;
         fallInfo.lastValidPos = bodyPoint;
         fallInfo.lastTestingPoint = testPoint;

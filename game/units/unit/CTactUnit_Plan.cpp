@@ -572,7 +572,7 @@ bool CTactUnit::AppendProne(int dir)
     if (!map->GetNeighbourField(from, dir, n))
         return false;
     const int shape = 6 + dir;
-    if (!map->IsPassable(n, shape, CeilingBit(tactCharacter.GetStanceHeight(2))))
+    if (!map->IsPassable(n, shape, CeilingBit(tactCharacter.GetEyeHeight(2))))
         return false;
     if (IsOccupiedByOthers(n, shape, last->GetEnd(), 60))
         return false;
@@ -595,7 +595,7 @@ bool CTactUnit::AppendRiseFromProne(int dir)
     SFieldId n;
     if (!map->GetNeighbourField(from, b, n))
         return false;
-    if (!map->IsPassable(n, 6 + b, CeilingBit(tactCharacter.GetStanceHeight(1))))
+    if (!map->IsPassable(n, 6 + b, CeilingBit(tactCharacter.GetEyeHeight(1))))
         return false;
     if (IsOccupiedByOthers(n, defaultShapeId, last->GetEnd(), 60))
         return false;
@@ -645,7 +645,7 @@ bool CTactUnit::AppendTurn(int32_t ticks, int dir)
     int shape = last->shapeId;
     if (!map->GetPivotField(last->stance.stand, last->stance.dir, dir, f, shape))
         return false;
-    if (!map->IsPassable(f, shape, CeilingBit(tactCharacter.GetStanceHeight(last->stance.stand))))
+    if (!map->IsPassable(f, shape, CeilingBit(tactCharacter.GetEyeHeight(last->stance.stand))))
         return false;
     SStance s = last->stance;
     s.dir = dir;

@@ -225,7 +225,7 @@ void CTactUnit::UpdateLabel(CSceneObject* scene)
     if (!engine || engine->GetCameraCount() == 0)
         return;
     // The label stands 30 above the model's top; without a model, above the unit's height.
-    float top = grData->pos.z + const_cast<CTactCharacter&>(tactCharacter).GetHeight();
+    float top = grData->pos.z + const_cast<CTactCharacter&>(tactCharacter).GetCurrentEyeHeight();
     if (m_stratUnit && m_stratUnit->node) {
         const AABBox box = m_stratUnit->node->GetBoundingBox();
         if (box.max.z >= box.min.z)
@@ -270,7 +270,7 @@ bool CTactUnit::HitTestBody(const Vector3& o, const Vector3& v, float& d) const
         const Vector3 used = map->GetFootprintWorldPoint(currentData->field, currentData->shapeId);
         base = Vector3(base.x + standing.x - used.x, base.y + standing.y - used.y, base.z + standing.z - used.z);
     }
-    const float height = const_cast<CTactCharacter&>(tactCharacter).GetHeight();
+    const float height = const_cast<CTactCharacter&>(tactCharacter).GetCurrentEyeHeight();
     const Vector3& first = shape->circles[0].dist_from_main;
     for (const SCircle& circle : shape->circles) {
         const Vector3 centre(base.x + circle.dist_from_main.x - first.x, base.y + circle.dist_from_main.y - first.y,

@@ -1,6 +1,7 @@
 // The strategic and detection rows: fields, the diplomacy codes and the detection codes, and the
 // number texts read the same in every process locale.
 #include "game/configdb/tables/StrategicRecords.h"
+#include "game/configdb/tables/NameTables.h"
 
 #include "game/items/DetectionSense.h"
 #include "tests/game/configdb/ConfigTestSupport.h"
@@ -58,6 +59,9 @@ TEST(StrategicRecords, EachTableReadsItsFieldsInOrder)
     ASSERT_EQ(constantsOfDetection.Count(), 3);
     const CDetConstRecord& day = constantsOfDetection.Records()[0];
     EXPECT_STREQ(day.dettypeName.c_str(), "human");
+    // The detection type is matched against the race's by kind.
+    EXPECT_EQ(day.detTypeKind, DETECTOR_HUMAN);
+    EXPECT_EQ(constantsOfDetection.Records()[2].detTypeKind, DETECTOR_PSIONIC);
     EXPECT_EQ(day.basicDistance, 40);
     EXPECT_EQ(day.runAngleFull, 120);
     EXPECT_EQ(day.runAngleFalloff, 30);

@@ -309,7 +309,7 @@ TEST_F(MissionItems, AMineUnderAHostileSoldierGoesOffAtTheTenthTick)
     ASSERT_TRUE(soldier->IsPlaced());
     // A mine of the foe's side 2 on the soldier's own field.
     Units()->SetRelation(soldier->GetSide(), 2, 2);
-    soldier->GetCharacter().SetDetectability(FUSE_DETECTION, 1.0f);
+    soldier->GetCharacter().SetFlagrancy(FUSE_DETECTION, 1.0f);
     CPlacedItemManager& placed = game->GetPlacedItemManager();
     placed.PlaceItem(SoldierField(), Make("Test mine"), 2, 1.0f);
     ASSERT_EQ(placed.GetPlacedItems().size(), 1u);

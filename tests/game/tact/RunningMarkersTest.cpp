@@ -127,7 +127,7 @@ TEST_F(RunningMarkers, ASeenEnemyShowsItsBodyAndAHeardOneTheSensedMarker)
             soldier = soldier ? soldier : unit;
             CTactCharacter& senses = unit->GetCharacter();
             CUnitDetection& sight = senses.DetectionRecord(0);
-            sight.run.hasAngle = sight.walk.hasAngle = sight.stand.hasAngle = false;
+            sight.hasRunAngle = sight.hasWalkAngle = sight.hasStandAngle = false;
             CUnitDetection& hearing = senses.DetectionRecord(1);
             hearing.isAble = true;
             hearing.range = 4000.0f;
@@ -143,7 +143,9 @@ TEST_F(RunningMarkers, ASeenEnemyShowsItsBodyAndAHeardOneTheSensedMarker)
     for (CTactUnit* enemy : {seen, heard})
         for (int mode : {0, 9})
             enemy->GetCharacter().DetectionRecord(mode).isAble = false;
-    heard->GetCharacter().SetDetectability(1, 0.0f);
+    // A cloak for sight that no eye catches: his statistics keep his visibility at nothing.
+    heard->GetAuras().cloaked.Add(1, 1, 1.0e6f);
+    heard->GetCharacter().SetFlagrancy(1, 0.0f);
     ASSERT_TRUE(SetTheScene(*units, *platforms, *soldier, *seen, *heard)) << "no open ground near the soldier";
 
     // A few table updates of the running clock.

@@ -89,8 +89,8 @@ TEST(HitChanceFormula, TheAccuracyCurve)
 TEST_F(HitChances, TheShotSkillLevel)
 {
     CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
-    eve.GetCharacter().SetSkillLevel(0, 1);
-    eve.GetCharacter().SetSkillLevel(1, 6);
+    SetSkill(eve, 0, 1);
+    SetSkill(eve, 1, 6);
     struct Case
     {
         int skill, bodyPart, aimMode;
@@ -154,8 +154,8 @@ TEST_F(HitChances, BystandersOffTheLineAndTheirOcclusion)
     CTactUnit& nearOne = Plain(PLAYER_SQUAD, u"Near", F(2, 4));
     CTactUnit& farOne = Plain(PLAYER_SQUAD, u"Far", F(2, 6));
     CTactUnit& aside = Plain(PLAYER_SQUAD, u"Aside", F(17, 2));
-    nearOne.GetCharacter().SetBaseExposure(10.0f);
-    farOne.GetCharacter().SetBaseExposure(10.0f);
+    SetBodySize(nearOne, 10.0f);
+    SetBodySize(farOne, 10.0f);
     std::vector<SHitChance> results;
     const SHitChance h = Shoot(eve, tom, results);
     // Target disc v = 1 / 3; each bystander straight on the line covers (ratio + v) / (2v) of it.
@@ -175,7 +175,7 @@ TEST_F(HitChances, AnExplosionCatchesWhatItsLinesReach)
     CTactUnit& a2 = Plain(PLAYER_SQUAD, u"A2", F(2, 6));
     CTactUnit& b = Plain(PLAYER_SQUAD, u"B", F(2, 8));
     CTactUnit& c = Plain(PLAYER_SQUAD, u"C", F(2, 10));
-    b.GetCharacter().SetBaseExposure(20.0f);
+    SetBodySize(b, 20.0f);
     const Vector3 pa = a.GetWorldPosition();
     const Vector3 centre(pa.x, pa.y - 40.0f, pa.z);   // 40 units from a
     std::vector<SHitChance> results;

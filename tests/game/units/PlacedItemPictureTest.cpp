@@ -171,7 +171,7 @@ TEST_F(PlacedItemPicture, TheMineLiesOnItsFieldInsideTheRedDisc)
 
     // When the mine goes off its model leaves the scene.
     CTactUnit& walker = Soldier(ENEMY_SQUAD, u"Walker", F(8, 10));
-    walker.GetCharacter().SetDetectability(3, 1.0f);
+    walker.GetCharacter().SetFlagrancy(3, 1.0f);
     for (int i = 0; i < 10; ++i)
         placed->Tick();
     EXPECT_TRUE(placed->GetPlacedItems().empty());

@@ -226,7 +226,7 @@ TEST_F(PlacedItems, TriggerItemsStayAndOtherItemsAreNotPlaced)
     EXPECT_EQ(placed.GetPlacedItems()[1].type, 2);
     EXPECT_EQ(placed.GetPlacedItems()[1].range, 0.0f);
     // A hostile unit on top of them sets nothing off.
-    Soldier(ENEMY_SQUAD, u"Walker", F(3, 3)).GetCharacter().SetDetectability(3, 1.0f);
+    Soldier(ENEMY_SQUAD, u"Walker", F(3, 3)).GetCharacter().SetFlagrancy(3, 1.0f);
     Ticks(30);
     EXPECT_EQ(placed.GetPlacedItems().size(), 2u);
 }
@@ -254,7 +254,7 @@ TEST_F(PlacedItems, AHostileUnitSetsTheMineOffAtTheNextCheck)
         mng->UnplaceAllUnits();
         PlaceMine(F(5, 5));
         CTactUnit& walker = Soldier(c.squad, u"Walker", F(c.fieldX, 5));
-        walker.GetCharacter().SetDetectability(3, c.detectability);
+        walker.GetCharacter().SetFlagrancy(3, c.detectability);
         while (placed.GetTickCounter() % 10 != 0)
             placed.Tick();
         Ticks(c.ticks);
@@ -266,7 +266,7 @@ TEST_F(PlacedItems, AUnitCrossingBetweenTwoChecksIsNotNoticed)
 {
     PlaceMine(F(5, 5));
     CTactUnit& walker = Soldier(ENEMY_SQUAD, u"Walker", F(12, 5));
-    walker.GetCharacter().SetDetectability(3, 1.0f);
+    walker.GetCharacter().SetFlagrancy(3, 1.0f);
     Ticks(3);
     ASSERT_TRUE(mng->RelocateUnit(walker.GetId(), F(6, 5)));
     Ticks(4);
@@ -283,7 +283,7 @@ TEST_F(PlacedItems, TheExplosionHurtsTheUnitsInRangeAndRemovesOnlyThatMine)
     CTactUnit& walker = Soldier(ENEMY_SQUAD, u"Walker", F(6, 5));
     CTactUnit& bystander = Soldier(PLAYER_SQUAD, u"Bystander", F(5, 8));
     CTactUnit& far = Soldier(PLAYER_SQUAD, u"Far", F(5, 14));
-    walker.GetCharacter().SetDetectability(3, 1.0f);
+    walker.GetCharacter().SetFlagrancy(3, 1.0f);
     Ticks(10);
     ASSERT_EQ(placed.GetPlacedItems().size(), 1u);
     EXPECT_EQ(placed.GetPlacedItems()[0].field, F(15, 5));

@@ -257,7 +257,7 @@ TEST_F(ScenePresentation, TheLabelPointIsTheProjectedTopOfTheUnitRaisedByThirty)
     foe.UpdatePresentation();
     const Vector3 pos = ada.grData->pos;
     // Without a model the top is the unit's height above its point.
-    const Vector3 label(pos.x, pos.y, pos.z + ada.GetCharacter().GetHeight() + 30.0f);
+    const Vector3 label(pos.x, pos.y, pos.z + ada.GetCharacter().GetCurrentEyeHeight() + 30.0f);
     world->archive.Write("Tactical/Models/effects/label.txt",
                          QuadModel("label", label.x - 4, label.x + 4, label.y - 4, label.y + 4, label.z));
     ASSERT_NE(scene->AddModelByName(nullptr, "Tactical/Models/effects/label.txt"), nullptr);

@@ -84,10 +84,10 @@ protected:
         CUnitDetection& sight = c.DetectionRecord(0);
         sight.isAble = true;
         sight.range = sightRange;
-        sight.run.hasAngle = sight.walk.hasAngle = sight.stand.hasAngle = false;
-        for (int s = 0; s < 16; ++s)
-            c.SetSkillLevel(s, 2);
-        c.SetBaseExposure(100.0f);
+        sight.hasRunAngle = sight.hasWalkAngle = sight.hasStandAngle = false;
+        for (int s = 0; s < CTactCharacter::SKILLS; ++s)
+            SetSkill(u, s, 2.0f);
+        SetBodySize(u, 100.0f);
         return u;
     }
 

@@ -222,7 +222,7 @@ TEST_F(SlowProjectiles, AGrenadeFliesItsArcAboveTheStraightLineAndExplodesWhereI
     CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
     CTactUnit& near = Plain(ENEMY_SQUAD, u"Near", F(2, 8));
     CTactUnit& far = Plain(ENEMY_SQUAD, u"Far", F(12, 18));
-    eve.GetCharacter().SetSkillLevel(3, 12);   // a thrower whose miss is small
+    SetSkill(eve, 3, 12.0f);   // a thrower whose miss is small
     const std::unique_ptr<CItem> grenade = Grenade("Blast grenade", itemeffects::EFFECT_EXPLOSION, 40.0f, 1.0f);
     const Vector3 target = FieldPos(F(2, 8));
     CSlowProjectile* round = Throw(eve, target, grenade.get());
@@ -258,7 +258,7 @@ TEST_F(SlowProjectiles, ABurningRoundHitsNobodyButSetsTheGroundAlight)
 {
     CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
     CTactUnit& near = Plain(ENEMY_SQUAD, u"Near", F(2, 8));
-    eve.GetCharacter().SetSkillLevel(3, 12);
+    SetSkill(eve, 3, 12.0f);
     const std::unique_ptr<CItem> bottle = Grenade("Fire bottle", itemeffects::EFFECT_FIRE_OR_ACID, 40.0f, 1.0f);
     Throw(eve, FieldPos(F(2, 8)), bottle.get());
     const int before = Damage(near);

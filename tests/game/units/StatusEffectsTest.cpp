@@ -481,15 +481,15 @@ TEST_F(StatusEffects, TheBestEnemyBonusCasterIsTheFirstOfTheHighest)
     CTactUnit& one = Soldier(PLAYER_SQUAD, u"One", F(4, 2));
     CTactUnit& two = Soldier(PLAYER_SQUAD, u"Two", F(6, 2));
     EXPECT_EQ(u.auraManager.enemyBonused.GetBestCaster(), nullptr);
-    one.GetCharacter().SetSkillLevel(12, 40);
-    two.GetCharacter().SetSkillLevel(12, 40);
+    SetSkill(one, 12, 40);
+    SetSkill(two, 12, 40);
     u.auraManager.enemyBonused.Add(999);   // unknown: passed over
     u.auraManager.enemyBonused.Add(one.id);
     u.auraManager.enemyBonused.Add(two.id);
     u.auraManager.enemyBonused.Add(u.id);
     EXPECT_EQ(u.auraManager.enemyBonused.enemyBonuses.size(), 3u);
     EXPECT_EQ(u.auraManager.enemyBonused.GetBestCaster(), &one);
-    two.GetCharacter().SetSkillLevel(12, 41);
+    SetSkill(two, 12, 41);
     EXPECT_EQ(u.auraManager.enemyBonused.GetBestCaster(), &two);
 }
 

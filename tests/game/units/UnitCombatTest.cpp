@@ -107,7 +107,7 @@ TEST_F(UnitCombat, AnUntouchableUnitIsNeverHitButOneBehindItCanBe)
     // Bob right behind Tom on the line of the shot; Tom dodges well, so he hides only part of Bob.
     CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 4));
     CTactUnit& bob = Plain(ENEMY_SQUAD, u"Bob", F(2, 6));
-    tom.GetCharacter().SetSkillLevel(5, 6);
+    SetSkill(tom, 5, 6);
     Look();
     tom.untouchable = true;
     CAttackParam p = AtUnit(tom);
@@ -151,7 +151,7 @@ TEST_F(UnitCombat, RoundsCountTheDrawsBelowTheChanceAfterOneSpecialDraw)
     std::vector<SHitChance> list;
     const SHitChance own =
         mng->ComputeHitChances(eve.id, eve.GetFirePoint(), tom.id, CProjectileMng::AimPointOnUnit(tom),
-                               tom.GetCharacter().GetExposure(), half, 15, 4, 0, 1.0f, false, true, list);
+                               tom.GetCharacter().GetEffectiveSize(), half, 15, 4, 0, 1.0f, false, true, list);
     const int p = int(std::floor(100 * own.chanceToHitWithOcclusion));
     const int q = int(std::floor(100 * own.third));
     ASSERT_GT(p, 20);
@@ -197,7 +197,7 @@ TEST_F(UnitCombat, MissOffsetsGrowWithTheDistanceAndShrinkWithTheChance)
 {
     CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
     CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 16));
-    tom.GetCharacter().SetBaseExposure(0.0f);
+    SetBodySize(tom, 0.0f);
     // A sure shot with no exposure: no offset at all (the whole size is 0).
     const Vector3 none = eve.MissOffsetOnUnit(1.0f, tom);
     EXPECT_EQ(none.x, 0.0f);

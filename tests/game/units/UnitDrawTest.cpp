@@ -92,7 +92,7 @@ TEST_F(UnitDraw, PointsAndLinesStandAtTheModelAndWorldPositions)
     EXPECT_TRUE(Near(pixels, field.x, field.z + 20, yellow));
     EXPECT_FALSE(Near(pixels, field.x, field.z + 40, yellow));   // 30 long
     EXPECT_FALSE(Near(pixels, world.x + 60, world.z + 20, red));
-    const float height = u.GetCharacter().GetHeight();
+    const float height = u.GetCharacter().GetCurrentEyeHeight();
     EXPECT_EQ(At(pixels, model.x, model.z + height), blue);
     EXPECT_EQ(At(pixels, model.x, model.z + 0.5f * height), green);
     EXPECT_EQ(gltest::GLErrorCode(), 0u);

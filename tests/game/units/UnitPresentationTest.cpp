@@ -107,7 +107,7 @@ TEST_F(UnitPresentation, ARayPicksTheBodyByItsFootprintCirclesUpToItsHeight)
     CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(8, 8), 0);
     u.UpdatePresentation();
     const Vector3 pos = u.grData->pos;
-    const float height = u.GetCharacter().GetHeight();
+    const float height = u.GetCharacter().GetCurrentEyeHeight();
     float d = 0.0f;
     EXPECT_TRUE(u.HitTestBody(Vector3(pos.x - 500, pos.y, pos.z), Vector3(1, 0, 0), d));
     EXPECT_NEAR(d, 500.0f, 0.01f);

@@ -62,6 +62,18 @@ inline SFieldId F(int x, int y, int p = 0)
     return SFieldId{p, x, y};
 }
 
+// A skill value of the unit's statistics (level and factor follow it) until they are computed anew.
+inline void SetSkill(CTactUnit& unit, int skill, float value)
+{
+    unit.GetCharacter().skills[size_t(skill)].SetValue(value);
+}
+
+// The soldier's body size, which makes the unit's size as a target.
+inline void SetBodySize(CTactUnit& unit, float size)
+{
+    unit.GetStratUnit()->GetCharacter()->size = size;
+}
+
 class UnitWorld : public soldiertest::Soldiers
 {
 protected:
@@ -163,17 +175,20 @@ protected:
     // of the first kind grants at its first level whatever ability no training grants yet.
     void Train(CStratUnit& s, const char* item)
     {
-        for (int ability : table.Make(item)->CollectRequiredAbilities()) {
-            if (db().trainAbilTable.CountTrainings(ability) == 0) {
-                CTrainAbilRecord row;
-                row.trainingKind = 1;
-                row.level = 1;
-                row.abilityKind = ability;
-                db().trainAbilTable.Records().push_back(row);
-            }
-            s.GetCharacter()->trainings.GrantAbility(ability);
-            EXPECT_TRUE(s.GetCharacter()->trainings.HasAbility(ability));
+        for (int ability : table.Make(item)->CollectRequiredAbilities())
+            Grant(s, ability);
+    }
+    void Grant(CStratUnit& s, int ability)
+    {
+        if (db().trainAbilTable.CountTrainings(ability) == 0) {
+            CTrainAbilRecord row;
+            row.trainingKind = 1;
+            row.level = 1;
+            row.abilityKind = ability;
+            db().trainAbilTable.Records().push_back(row);
         }
+        s.GetCharacter()->trainings.GrantAbility(ability);
+        EXPECT_TRUE(s.GetCharacter()->trainings.HasAbility(ability));
     }
 
     // Runs the manager for n ticks.

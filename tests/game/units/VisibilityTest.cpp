@@ -61,7 +61,7 @@ TEST_F(Visibility, NormalSightFadesOverTheLastFifthOfItsRange)
     }
     // A target twice as flagrant is seen from twice as far; a stealthy one (skill factor) less far.
     observer.GetCharacter().DetectionRecord(0).range = d / 2.2f;
-    target.GetCharacter().SetDetectability(1, 2.0f);
+    target.GetCharacter().SetFlagrancy(1, 2.0f);
     EXPECT_NEAR(observer.visibility.Score(0, target, true), 0.5f, 1e-3f);
     // Sound falls off linearly and needs no line of sight.
     CUnitDetection& hearing = observer.GetCharacter().DetectionRecord(1);
@@ -91,13 +91,15 @@ TEST_F(Visibility, TheConeFadesBetweenItsFullAndFalloffAngles)
     CTactUnit& observer = Plain(PLAYER_SQUAD, u"Eve", F(5, 5), 2000.0f, 0);   // facing +y
     Ready();
     CUnitDetection& sight = observer.GetCharacter().DetectionRecord(0);
-    sight.stand = {true, 0.5f, 2.0f};
+    sight.hasStandAngle = true;
+    sight.standAngleFull = 0.5f;
+    sight.standAngleFalloff = 2.0f;
     observer.visibility.UpdateCache();
     EXPECT_FLOAT_EQ(observer.visibility.ConeFactor(0, Vector3(0, 1, 0)), 1.0f);
     EXPECT_NEAR(observer.visibility.ConeFactor(0, Vector3(1, 0, 0)), 1.0f - (1.5707963f - 0.5f) / 1.5f, 1e-4f);
     EXPECT_FLOAT_EQ(observer.visibility.ConeFactor(0, Vector3(0, -1, 0)), 0.0f);
     EXPECT_FLOAT_EQ(observer.visibility.ConeFactor(0, Vector3(0, 0, 0)), 1.0f) << "on the point: angle 0";
-    sight.stand = {true, 1.0f, 1.0f};   // a falloff equal to the full angle is a hard edge
+    sight.standAngleFull = sight.standAngleFalloff = 1.0f;   // a falloff equal to the full angle is a hard edge
     EXPECT_FLOAT_EQ(observer.visibility.ConeFactor(0, Vector3(0.2f, 1, 0)), 1.0f);
     EXPECT_FLOAT_EQ(observer.visibility.ConeFactor(0, Vector3(1, 0, 0)), 0.0f);
 }
@@ -386,10 +388,17 @@ TEST_F(Visibility, ViewButtonsFollowTheSensesOfPlacedLivingPlayerUnits)
     views.Refresh();
     EXPECT_TRUE(views.buttonVisibilityChanged);
     EXPECT_TRUE(views.buttonLoS);
-    EXPECT_TRUE(views.buttonEnemy);
+    EXPECT_FALSE(views.buttonEnemy) << "no one has the enemy fog";
     EXPECT_FALSE(views.buttonInfra) << "only the enemy senses infra";
     EXPECT_FALSE(views.buttonPsi);
     EXPECT_FALSE(views.buttonNight);
+    EXPECT_FALSE(views.WantsViewsHint()) << "the line of sight alone";
+    constexpr int ENEMY_FOG = 13;
+    Grant(*eve.GetStratUnit(), ENEMY_FOG);
+    eve.GetCharacter().ComputeDetection(false);
+    EXPECT_FLOAT_EQ(eve.GetCharacter().GetDetectionRecord(9).range, 1000.0f);
+    views.Refresh();
+    EXPECT_TRUE(views.buttonEnemy);
     EXPECT_TRUE(views.WantsViewsHint());
     eve.GetCharacter().DetectionRecord(2).isAble = true;
     views.Refresh();
