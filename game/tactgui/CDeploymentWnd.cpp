@@ -16,16 +16,16 @@
 
 #include <cstring>
 
-const std::vector<int>& CDeploymentWnd::ListenedCommands()
-{
-    // The camera's strafe, rotation, elevation, free rotation and slow mode, and the landing choice.
-    static const std::vector<int> codes = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 139};
-    return codes;
-}
-
 CDeploymentWnd::CDeploymentWnd(GUIScreen* desktop) : CDeploymentScreen(desktop)
 {
     BindControls();
+    FillListenedCommands();
+}
+
+void CDeploymentWnd::FillListenedCommands()
+{
+    // The camera's strafe, rotation, elevation, free rotation and slow mode, and the landing choice.
+    m_listenedCommands = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 139};
 }
 
 CDeploymentWnd::~CDeploymentWnd()
@@ -240,7 +240,7 @@ void CDeploymentWnd::Release(int code, bool withPointer)
 
 void CDeploymentWnd::OnInput(int key, int modifiers, bool pressed)
 {
-    for (int code : ListenedCommands()) {
+    for (int code : m_listenedCommands) {
         const int position = CTactGameWnd::BindingPositionOf(m_keyBindings, code);
         if (position < 0)
             continue;
@@ -257,7 +257,7 @@ void CDeploymentWnd::OnButton(int button, int modifiers, bool pressed)
 {
     // The right and middle buttons match only bindings made without modifiers.
     const int bits = button == VK_LEFT_BUTTON ? modifiers : 0;
-    for (int code : ListenedCommands()) {
+    for (int code : m_listenedCommands) {
         const int position = CTactGameWnd::BindingPositionOf(m_keyBindings, code);
         if (position < 0)
             continue;

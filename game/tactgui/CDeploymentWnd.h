@@ -32,7 +32,7 @@ public:
     static constexpr int CAMERA_WHEEL_PARAMETER = 30;
 
     // The codes the window listens to, in the order one key event fires them.
-    static const std::vector<int>& ListenedCommands();
+    const std::vector<int>& GetListenedCommands() const { return m_listenedCommands; }
 
     explicit CDeploymentWnd(GUIScreen* desktop);
     ~CDeploymentWnd() override;
@@ -87,6 +87,7 @@ public:
 
 private:
     void BindControls();
+    void FillListenedCommands();
     void FreeBindings();
     void OnDone(CGUIHierarchyObject*);
     void OnCancel(CGUIHierarchyObject*);
@@ -102,6 +103,7 @@ private:
     CGUICmdBindingTable m_bindings;          // owned entries
     CTactGame* m_game = nullptr;             // not owned
     CKeyBindings* m_keyBindings = nullptr;   // the application's; not owned
+    std::vector<int> m_listenedCommands;
     CGUIWnd* m_buttonDone = nullptr;         // children of the window (null: missing)
     CGUIWnd* m_buttonCancel = nullptr;
 };

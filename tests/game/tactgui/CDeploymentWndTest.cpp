@@ -100,7 +100,7 @@ TEST_F(Deployment, ReadsItsLayoutAsALoadingWindowWithItsButtons)
     EXPECT_TRUE(window->IsDerivedFrom("CAbstractLoadingWnd"));
     EXPECT_TRUE(window->IsDerivedFrom("CGUIWnd"));
     EXPECT_EQ(window->GetBindingCount(), 2);
-    EXPECT_EQ(CDeploymentWnd::ListenedCommands(), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 139}));
+    EXPECT_EQ(window->GetListenedCommands(), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 139}));
     ASSERT_NE(Control("ButtonDone"), nullptr);
     ASSERT_NE(Control("ButtonCancel"), nullptr);
     window->SetLoadingKind(CDeploymentScreen::LOADING_KIND);
