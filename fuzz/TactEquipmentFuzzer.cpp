@@ -18,6 +18,8 @@
 #include "olk/CAString.h"
 #include "olk/LogFacility.h"
 
+#include <algorithm>
+
 FUZZ_HARNESS_START()
 
 namespace {
@@ -41,7 +43,8 @@ void Use(SavedTransaction& saved)
         copy.InvolvesSlot(kind);
     SEquipTransaction assigned;
     assigned = copy;
-    assigned.Reserve(assigned.unloadCount);
+    // Reserving is a capacity hint the game gives from its own counts; a saved count only sizes it.
+    assigned.Reserve(std::min(assigned.unloadCount, 64));
 }
 
 // A slot of the kind with a grid of columns x rows usable squares.
