@@ -130,16 +130,21 @@ int GUIWndManager::WriteRecord()
     GUIInputRecord record = *m_record;
     record.ticks.push_back(*m_currentTick);
     const std::string text = record.Write();
-    const int fd = plat::file::OpenFile(plat::file::ResolvePath(m_recordFileName.c_str()).c_str(), false, true,
-                                        true, true, false);
+    // The text goes to a file beside the target first and takes its name only when whole, so that a
+    // failed write leaves an earlier recording as it was.
+    const std::string target = plat::file::ResolvePath(m_recordFileName.c_str());
+    const std::string temporary = target + ".tmp";
+    const int fd = plat::file::OpenFile(temporary.c_str(), false, true, true, true, false);
     if (fd < 0) {
-        OLK_REPORT("Unable to open file: %s\n", m_recordFileName.c_str());
+        OLK_REPORT("Unable to open file: %s\n", temporary.c_str());
         return -1;
     }
     const bool written = plat::file::WriteAll(fd, text.data(), static_cast<int64_t>(text.size())) ==
-                         static_cast<int64_t>(text.size());
-    plat::file::CloseFile(fd);
-    if (!written) {
+                             static_cast<int64_t>(text.size()) &&
+                         plat::file::CommitFile(fd) == 0;
+    const bool closed = plat::file::CloseFile(fd) == 0;
+    if (!written || !closed || plat::file::RenamePath(temporary.c_str(), target.c_str()) != 0) {
+        plat::file::RemoveFile(temporary.c_str());
         OLK_REPORT("record %s: cannot be written", m_recordFileName.c_str());
         return -1;
     }

@@ -367,6 +367,52 @@ TEST_F(GUIReplayTest, ARecordedRunIsWrittenAtShutdownAndReplaysTheSame)
     EXPECT_FALSE(m_manager->IsReplaying());
 }
 
+TEST_F(GUIReplayTest, AFailedWriteKeepsTheEarlierRecording)
+{
+    const std::string path = (m_folder / "run.txt").string();
+    const std::string earlier = "GUI_SLIDESHOW_RECORD RANDSEED 5 END_OF_GUI_SLIDESHOW_RECORD\r\n";
+    std::ofstream(path, std::ios::binary) << earlier;
+    auto readBack = [&] {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    auto recordTwoFrames = [&] {
+        m_manager->ApplyRecordOptions(path.c_str(), nullptr, nullptr);
+        m_manager->SetFpsLimit(0);
+        Timer timer;
+        timer.ElapsedMs();
+        Frame(timer);
+        m_manager->HandleEvent(GUIWndManager::EV_LBUTTON_DOWN, 50, 40, 0, false, true);
+        Frame(timer);
+    };
+
+    // The temporary file cannot be made (a folder holds its name): the write fails, reported, and
+    // the earlier recording stays whole.
+    std::filesystem::create_directory(path + ".tmp");
+    recordTwoFrames();
+    {
+        olk::CAssertReturnScope scope;
+        EXPECT_EQ(m_manager->WriteRecord(), -1);
+    }
+    EXPECT_EQ(readBack(), earlier);
+    Stop();   // the write at shutdown fails the same way
+    EXPECT_EQ(readBack(), earlier);
+
+    // Once it can, the new run replaces the file and no temporary is left.
+    std::filesystem::remove(path + ".tmp");
+    Start();
+    recordTwoFrames();
+    Stop();
+    GUIInputRecord written;
+    ASSERT_EQ(LoadText(written, readBack()), 0);
+    EXPECT_EQ(written.randomSeed, 77);
+    ASSERT_EQ(written.ticks.size(), 2u);
+    EXPECT_EQ(written.ticks[0].events.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
 TEST_F(GUIReplayTest, RecordWithReplayPlaysAndGrabWithoutReplayIsReported)
 {
     const std::string path = (m_folder / "never.txt").string();
