@@ -411,6 +411,20 @@ std::string ShadowText()
     return TextModelBytes(model);
 }
 
+// The floor sign of a race in the equipment views: a low disc in the race's colour with a lighter
+// ring round its rim, the soldier standing at its centre.
+ModelDesc FloorSign(int race)
+{
+    static const char* const NAMES[3] = {"humansign", "cyborgsign", "psisign"};
+    static const Colour BASE[3] = {{0.20, 0.36, 0.62}, {0.36, 0.42, 0.40}, {0.46, 0.26, 0.58}};
+    static const Colour RIM[3] = {{0.46, 0.66, 0.92}, {0.66, 0.74, 0.70}, {0.76, 0.56, 0.90}};
+    ModelDesc sign;
+    sign.name = NAMES[race];
+    sign.meshes.push_back(Cylinder("rim", 0, 0, 0, 1.0, 34.0, RIM[race], 32));
+    sign.meshes.push_back(Cylinder("disc", 0, 0, 0, 1.5, 28.0, BASE[race], 32));
+    return sign;
+}
+
 // A sign over the soldier's head made of blocks on a plate: a yellow question mark or a red
 // exclamation mark, facing -y and +y alike.
 ModelDesc Sign(bool question)
@@ -597,6 +611,8 @@ std::vector<ModelFile> MakeSceneModelFiles()
     files.push_back({SHADOW_MODEL, ShadowText()});
     add(QUESTION_MARK_MODEL, Sign(true));
     add(WARNING_MARK_MODEL, Sign(false));
+    for (int race = 0; race < 3; ++race)
+        add(FLOOR_SIGN_MODELS[race], FloorSign(race));
 
     for (int resource = 0; resource < 3; ++resource)
         for (const bool temporary : {false, true})

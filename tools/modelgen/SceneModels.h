@@ -69,6 +69,11 @@ constexpr const char* SHADOW_MODEL = "Tactical/Models/Units/shadow1x1.TXT";
 constexpr const char* QUESTION_MARK_MODEL = "Tactical/Models/Marks/question.txt";
 constexpr const char* WARNING_MARK_MODEL = "Tactical/Models/Marks/warning.txt";
 
+// The floor signs a soldier of the three races stands on in the equipment screens' views.
+constexpr const char* FLOOR_SIGN_MODELS[3] = {"Strategic/Models/Equipment/humansign.txt",
+                                              "Strategic/Models/Equipment/cyborgsign.txt",
+                                              "Strategic/Models/Equipment/psisign.txt"};
+
 // The globe's deposit of a resource ("Human", "Cyber", "Psi", as the Resource table names them): a
 // cluster of crystals on a rimmed plate for a permanent deposit, a single crystal on a smaller plate
 // for a temporary one. Empty for a resource the generator does not know.
