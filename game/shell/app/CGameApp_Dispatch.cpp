@@ -582,12 +582,17 @@ int CGameApp::RunTransition(int code)
         SelectMusic(MUSIC_GEOSPHERE);
         TutorialOn();
         return asPreMissionEquip;
-    case 60:
+    case 60: {
         LeaveTeamScreen();
         ShowBriefing();
         ShowHomeDeactivatingMyrmecol();
+        // Showing the home window made it the active one. The briefing is the window the player
+        // works in: it takes the activity back now, or the first click on it would only activate it
+        // and its release would be lost behind the input barrier.
+        ActivateWindow(GetBriefingWnd());
         TutorialOff();
         return asBriefing;
+    }
     case 61: {
         ShowCurrentMissionDiagText();
         GetLoadingScreenWnd()->Hide();

@@ -291,3 +291,23 @@ TEST(CGameAppDispatch, ANewRootReplacesTheOldOneAfterDestroyingIt)
 }
 
 } // namespace
+
+// Back from the pre-mission equipment the briefing is the active window, although the home window
+// is shown after it: a click on it then works at once instead of only activating it (whose release
+// the input barrier of the activation would swallow).
+TEST(CGameAppDispatch, BackFromEquipmentTheBriefingIsTheActiveWindow)
+{
+    ShellTestApp shell;
+    ASSERT_TRUE(shell.Start(NoIntro)) << shell.Failure();
+    CGameApp& game = *shell.game;
+    game.CreateGameRoot();
+    game.DispatchCommand(52, nullptr, 0);
+    game.DispatchCommand(55, nullptr, 0);
+    EXPECT_TRUE(game.GetBriefingWnd()->IsHidden());
+    game.DispatchCommand(60, nullptr, 0);
+    ASSERT_EQ(game.GetState(), CGameApp::asBriefing);
+    CGUIWnd* briefing = game.GetBriefingWnd();
+    EXPECT_FALSE(briefing->IsHidden());
+    EXPECT_FALSE(game.GetGeosphereWnd()->IsHidden());
+    EXPECT_EQ(game.GetActiveWindow(), briefing);
+}
