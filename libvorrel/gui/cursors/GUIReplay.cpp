@@ -99,6 +99,10 @@ const char* RejectEvent(const GUIRecordedEvent& event, int width, int height)
         return "event type not allowed";
     switch (event.type) {
     case GUIWndManager::EV_KEY_DOWN:
+        // A key-down carries its typed character in the high half: the key is the low half.
+        if ((event.p1 & 0xFFFF) >= GUIWndManager::KEY_COUNT)
+            return "key code outside the key table";
+        break;
     case GUIWndManager::EV_KEY_UP:
         if (event.p1 < 0 || event.p1 >= GUIWndManager::KEY_COUNT)
             return "key code outside the key table";

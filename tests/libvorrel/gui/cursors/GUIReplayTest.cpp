@@ -104,6 +104,11 @@ TEST(GUIInputRecord, BrokenFilesFailOrSkipTheirLines)
          1},
         {"key codes outside the table skipped",
          head + "TICK 1 0 0 MSG 14 5000 0 0 MSG 15 222 0 0 MSG 14 -1 0 0 MSG 14 221 0 0 END_OF_TICK" + end, 0, 1, 1},
+        // 7209038 is key 78 ('N') with the character 'n' (110) in the high half; 65535 is no key.
+        {"key-downs with their characters kept",
+         head + "TICK 1 0 0 MSG 14 7209038 1 0 MSG 14 851981 1 0 MSG 14 65535 1 0 MSG 15 7209038 0 0 END_OF_TICK" +
+             end,
+         0, 1, 2},
         {"huge pointer moves skipped",
          head + "TICK 1 0 0 MSG 7 100000 0 0 MSG 8 0 -2147483648 0 MSG 7 -319 199 0 END_OF_TICK" + end, 0, 1, 1},
         {"number out of range", head + "TICK 1 0 0 MSG 5 99999999999 0 0 END_OF_TICK" + end, -1, 1, 0},
