@@ -1,6 +1,7 @@
 #include "app/GameStart.h"
 
 #include "game/equipgui/CEquipWnd.h"
+#include "game/equipgui/CTactEquipWnd.h"
 #include "game/unitanim/subjects/UnitAnimationLayer.h"
 #include "game/globe/geosphere/CGeosphereCmdTerm.h"
 #include "game/globe/geosphere/GeosphereFactory.h"
@@ -108,6 +109,7 @@ void StartGame(const char* commandLine, GameStart& start)
     SetGameWindowMaker(GW_DEPLOYMENT, &CDeploymentWnd::Make);
     SetGameWindowMaker(GW_DEBRIEFING, &CDebriefingWnd::Make);
     SetGameWindowMaker(GW_TEAM_MANAGEMENT, &CEquipWnd::Make);
+    SetGameWindowMaker(GW_TACT_EQUIP, &CTactEquipWnd::Make);
     SetGameDateFormatter(&FormatGameSeconds);
     InstallUnitAnimation();
     start.game = new CGameApp;

@@ -310,9 +310,14 @@ CBriefingScreen* CGameApp::GetBriefingWnd()
     return static_cast<CBriefingScreen*>(GetGameWindow(GW_BRIEFING));
 }
 
-CTactEquipScreen* CGameApp::GetTactEquipWnd()
+CGUIWnd* CGameApp::GetTactEquipWnd()
 {
-    return static_cast<CTactEquipScreen*>(GetGameWindow(GW_TACT_EQUIP));
+    return GetGameWindow(GW_TACT_EQUIP);
+}
+
+ITactEquipScreen* CGameApp::GetTactEquipScreen()
+{
+    return dynamic_cast<ITactEquipScreen*>(GetTactEquipWnd());
 }
 
 CTactGameScreen* CGameApp::GetTactGameWnd()

@@ -101,7 +101,9 @@ public:
     CGlobeScreen* GetMyrmecolWnd();
     CSpaceshipScreen* GetSpaceshipConstructionWnd();
     CBriefingScreen* GetBriefingWnd();
-    CTactEquipScreen* GetTactEquipWnd();
+    CGUIWnd* GetTactEquipWnd();
+    // The equipment screen's shell side; null when the window registered for it has none.
+    ITactEquipScreen* GetTactEquipScreen();
     CTactGameScreen* GetTactGameWnd();
     CZunopediaScreen* GetZunopediaWnd();
     CMainMenuScreen* GetMainMenuWnd();

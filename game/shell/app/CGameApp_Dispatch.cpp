@@ -635,18 +635,19 @@ int CGameApp::RunTransition(int code)
         if (CTactGameSeam* tact = GetTactGame())
             tact->EnterEquipment();
         tactical->ReleaseSquadPanel();
-        CTactEquipScreen* equip = GetTactEquipWnd();
-        equip->SetTactGame(GetTactGame());
-        equip->Prepare();
-        equip->Show();
+        if (ITactEquipScreen* equip = GetTactEquipScreen()) {
+            equip->SetTactGame(GetTactGame());
+            equip->Prepare();
+        }
+        GetTactEquipWnd()->Show();
         return asTacticalEquipment;
     }
     case 69: {
         if (CTactGameSeam* tact = GetTactGame())
             tact->LeaveEquipment();
-        CTactEquipScreen* equip = GetTactEquipWnd();
-        equip->Hide();
-        equip->Release();
+        GetTactEquipWnd()->Hide();
+        if (ITactEquipScreen* equip = GetTactEquipScreen())
+            equip->Release();
         CTactGameScreen* tactical = GetTactGameWnd();
         tactical->Refresh();
         tactical->Show();

@@ -134,14 +134,21 @@ public:
     virtual void SetMission(CShellMission* mission, CStratGameSeam* game) { (void)mission, (void)game; }
 };
 
-class CTactEquipScreen : public CGUIWnd
+// What the shell asks of the mission's equipment screen, beside its window: the tactical game
+// whose squad it equips, the entry (editing begins) and the exit.
+class ITactEquipScreen
 {
 public:
-    using CGUIWnd::CGUIWnd;
-    // The tactical game's inventory data and scene.
+    virtual ~ITactEquipScreen() = default;
     virtual void SetTactGame(CTactGameSeam* game) { (void)game; }
     virtual void Prepare() {}
     virtual void Release() {}
+};
+
+class CTactEquipScreen : public CGUIWnd, public ITactEquipScreen
+{
+public:
+    using CGUIWnd::CGUIWnd;
 };
 
 // The tactical window as the game application sees it: a window that scrolls the view at its

@@ -1,0 +1,497 @@
+#include "game/equipgui/CTactEquipWnd.h"
+
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/equipgui/CEquipPanel.h"
+#include "game/items/CGroundInventory.h"
+#include "game/items/CItem.h"
+#include "game/items/Equipment.h"
+#include "game/strat/people/CStratUnit.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tactgui/CTactGameWnd.h"
+#include "game/units/combat/CTactEquipment.h"
+#include "game/units/manager/CUnitMng.h"
+#include "game/units/presentation/CAuraManagerGUI.h"
+#include "game/units/unit/CTactUnit.h"
+#include "libvorrel/gui/lists/CGUIListBox.h"
+#include "libvorrel/gui/windows/GUIScreen.h"
+#include "olk/LogFacility.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// GUI notifications the window binds.
+constexpr int EV_CLICK = 5;
+constexpr int EV_DRAG_START = 24;
+constexpr int EV_DROP = 25;
+constexpr int EV_LEFT_DOWN = 26;
+constexpr int EV_RIGHT_DOWN = 32;
+constexpr int EV_RIGHT_RELEASED = 33;
+
+constexpr const char* SOLDIER_PANEL = "PanelSoldier";
+constexpr size_t SOLDIER_PANEL_LENGTH = 12;
+
+// The icon templates of the activities 0 ... 12, by name.
+constexpr const char* ACTIVITY_ICONS[CTactEquipWnd::ACTIVITY_NONE] = {
+    "ActionAttacking", "ActionAttackingGround", "ActionEquipping", "ActionManipulating", "ActionReloading",
+    "ActionWaiting",   "ActionWatching",        "ActionClimbing",  "ActionRunning",      "ActionWalking",
+    "ActionCrouching", "ActionCreeping",        "ActionUncontroled"};
+
+olk::CLocString Plain(const std::u16string& text)
+{
+    olk::CLocString out;
+    out.SetText(olk::CWString(text.c_str()));
+    return out;
+}
+
+olk::CLocString Plain(const char* text)
+{
+    std::u16string wide;
+    for (const char* p = text; *p; ++p)
+        wide.push_back(char16_t(static_cast<unsigned char>(*p)));
+    return Plain(wide);
+}
+
+void ShowIf(CGUIWnd* control, bool shown)
+{
+    if (!control)
+        return;
+    if (shown)
+        control->Show();
+    else
+        control->Hide();
+}
+
+bool IsListed(const CItem& item)
+{
+    const Equipment* record = item.GetRecord();
+    return !record || !(record->sortcode == "None");
+}
+
+}   // namespace
+
+CTactEquipWnd::CTactEquipWnd(GUIScreen* desktop) : CEquipWnd(desktop)
+{
+    // The base built its own bindings: this window answers others.
+    FreeNamedEntries(bindings);
+    bindings.clear();
+    BuildBindings();
+}
+
+CTactEquipWnd::~CTactEquipWnd() = default;
+
+CGUIWnd* CTactEquipWnd::Make(GUIScreen* desktop)
+{
+    return new CTactEquipWnd(desktop);
+}
+
+const char* CTactEquipWnd::GetClassName() const
+{
+    return "CTactEquipWnd";
+}
+
+bool CTactEquipWnd::IsClass(const char* name) const
+{
+    return name && std::strcmp(name, "CTactEquipWnd") == 0;
+}
+
+bool CTactEquipWnd::IsDerivedFrom(const char* name) const
+{
+    return (name && std::strcmp(name, "CEquipWnd") == 0) || CGUIWnd::IsDerivedFrom(name);
+}
+
+int CTactEquipWnd::LoadDefinition(const char* fileName)
+{
+    const int result = CEquipWnd::LoadDefinition(fileName);
+    BindControls();
+    BindTactControls();
+    return result;
+}
+
+void CTactEquipWnd::BuildBindings()
+{
+    bindings.push_back(new CGUICmdBinding(this, &CTactEquipWnd::OnOk, EV_CLICK, "ButtonOK"));
+    bindings.push_back(new CGUICmdBinding(this, &CTactEquipWnd::OnCancel, EV_CLICK, "ButtonCancel"));
+    bindings.push_back(new CGUICmdBinding(
+        this, [](CGUICmdTarget&, CGUIHierarchyObject*) { return 0; }, EV_CLICK, "ButtonGlossary"));
+    bindings.push_back(new CGUICmdBinding(this, &CTactEquipWnd::OnUnloadAmmo, EV_CLICK, "ButtonUnloadAmmo"));
+    bindings.push_back(new CGUICmdBinding(this, &CTactEquipWnd::OnPress, EV_RIGHT_DOWN, ""));
+    bindings.push_back(new CGUICmdBinding(this, &CTactEquipWnd::OnPress, EV_LEFT_DOWN, ""));
+    bindings.push_back(new CGUICmdBinding(this, &CTactEquipWnd::OnDragStart, EV_DRAG_START, ""));
+    bindings.push_back(new CGUICmdBinding(
+        this, [](CGUICmdTarget&, CGUIHierarchyObject*) { return 0; }, EV_DROP, ""));
+    for (int n = 1; n <= SLOTS; ++n) {
+        const std::string name = SOLDIER_PANEL + std::to_string(n);
+        bindings.push_back(new CGUICmdBinding(this, &CTactEquipWnd::OnOk, EV_RIGHT_RELEASED, name.c_str()));
+    }
+}
+
+void CTactEquipWnd::BindTactControls()
+{
+    for (const char* name : {"ButtonEmptyBackpack", "ButtonEmptyBelt", "ButtonGlossary"})
+        ShowIf(FindButton(name), false);
+    for (int slot = 0; slot < SLOTS; ++slot) {
+        SoldierSlot& record = m_slots[size_t(slot)];
+        record = SoldierSlot();
+        record.panel = FindButton((SOLDIER_PANEL + std::to_string(slot + 1)).c_str());
+        if (!record.panel)
+            continue;
+        auto inPanel = [&record](const char* name) { return AsWnd(record.panel->FindChild(name)); };
+        record.name = inPanel("LabelName");
+        record.selection = inPanel("LabelSelection");
+        record.enemyButton = inPanel("ButtonAliens");
+        record.plannedPanel = inPanel("PanelPlaned");
+        record.effectsPanel = inPanel("PanelEnchants");
+        record.activity = inPanel("Activity");
+        if (record.enemyButton)
+            record.enemyButton->SetTag(slot);
+    }
+    BuildEffectIcons();
+    if (CGUIListBox* list = StoreList())
+        list->Clear();
+}
+
+void CTactEquipWnd::BuildEffectIcons()
+{
+    for (SoldierSlot& record : m_slots) {
+        CGUIWnd* panel = record.panel;
+        auto inPanel = [panel](const char* name) { return panel ? AsWnd(panel->FindChild(name)) : nullptr; };
+        CGUIWnd* marks[4] = {inPanel("State1"), inPanel("State2"), inPanel("State3"), inPanel("State4")};
+        for (CGUIWnd* mark : marks)
+            ShowIf(mark, false);
+        record.effects.fill(nullptr);
+        CGUIControl* pattern = CGUIControl::AsControl(marks[0]);
+        if (!pattern || !marks[3] || !record.effectsPanel)
+            continue;
+        record.effectTop = std::min(marks[0]->GetPosY(), marks[3]->GetPosY());
+        record.effectBottom = std::max(marks[0]->GetPosY(), marks[3]->GetPosY());
+        record.effectX = marks[3]->GetPosX();
+        // A chain: each container holds the next, so that hiding one hides every deeper one.
+        CGUIWnd* parent = record.effectsPanel;
+        for (int k = 0; k < EFFECT_ICONS; ++k) {
+            auto* container = new CGUIControl(parent);
+            container->SetName("ContainerEffect");
+            container->SetDummyStyle(DS_EMPTY);
+            container->SetRect(0, 0, record.effectsPanel->GetWidth(), record.effectsPanel->GetHeight());
+            parent->AddChild(container, true);
+            container->Hide();
+            CGUIControl* icon = pattern->Clone();
+            icon->SetName("EffectIcon");
+            container->AddChild(icon, true);
+            icon->SetPos(record.effectX, 0);
+            icon->Show();
+            record.effects[size_t(k)] = container;
+            parent = container;
+        }
+    }
+}
+
+void CTactEquipWnd::SetTactGame(CTactGameSeam* game)
+{
+    m_game = game;
+    auto* tact = dynamic_cast<CTactGame*>(game);
+    auto* units = tact ? dynamic_cast<CUnitMng*>(tact->GetManager(TMS_UNIT)) : nullptr;
+    SetTactEquipment(units ? &units->GetEquipment() : nullptr);
+}
+
+void CTactEquipWnd::SetTactEquipment(CTactEquipment* state)
+{
+    m_equipment = state;
+    SetEquipment(state);
+}
+
+void CTactEquipWnd::Refresh()
+{
+    if (m_equipment)
+        m_equipment->BeginEditing();
+    for (SoldierSlot& record : m_slots) {
+        record.selectedShown = false;
+        ShowIf(record.selection, false);
+    }
+    if (equipSheet)
+        equipSheet->ClearDetails();
+    UpdateSoldierPanels();
+    FillStoreList();
+}
+
+CGUIWnd* CTactEquipWnd::GetSoldierPanel(int slot) const
+{
+    return ValidSlot(slot) ? m_slots[size_t(slot)].panel : nullptr;
+}
+
+CGUIWnd* CTactEquipWnd::GetEffectContainer(int slot, int index) const
+{
+    return ValidSlot(slot) && index >= 0 && index < EFFECT_ICONS ? m_slots[size_t(slot)].effects[size_t(index)]
+                                                                  : nullptr;
+}
+
+void CTactEquipWnd::UpdateSoldierPanels()
+{
+    CUnitMng* units = m_equipment ? m_equipment->GetUnitMng() : nullptr;
+    for (int slot = 0; slot < SLOTS; ++slot) {
+        SoldierSlot& record = m_slots[size_t(slot)];
+        CTactUnit* unit = units ? units->GetSlotUnit(slot) : nullptr;
+        ShowIf(record.panel, unit && unit->GetStratUnit() && unit->placed);
+        if (!unit)
+            continue;
+        UpdateEffectIcons(slot, *unit);
+        if (record.name)
+            record.name->SetCaption(Plain(unit->GetName()), false);
+        char text[32];
+        std::snprintf(text, sizeof text, "%d", unit->visibility.CountSeenLivingUnits(2));
+        if (record.enemyButton)
+            record.enemyButton->SetCaption(Plain(text), false);
+        std::snprintf(text, sizeof text, "%d", int(unit->GetSecondsUntilLastEntry() + 0.5f));
+        if (record.plannedPanel)
+            record.plannedPanel->SetCaption(Plain(text), false);
+        ShowActivity(slot, unit->GetActivityStatus());
+        UpdateSelection(slot, units->GetSelection().Contains(unit->id));
+    }
+}
+
+void CTactEquipWnd::UpdateSelection(int slot, bool selected)
+{
+    SoldierSlot& record = m_slots[size_t(slot)];
+    if (selected == record.selectedShown)
+        return;
+    record.selectedShown = selected;
+    ShowIf(record.selection, selected);
+    if (!selected)
+        return;
+    if (m_equipment)
+        m_equipment->AttachUnitModels(slot);
+    FillStoreList();
+}
+
+void CTactEquipWnd::UpdateEffectIcons(int slot, CTactUnit& unit)
+{
+    CAuraManagerGUI& icons = unit.GetAuras().gui;
+    icons.ClearChanged();
+    std::vector<std::pair<int, std::u16string>> entries;
+    for (int k = 0; k < icons.GetSlotCount(); ++k)
+        entries.emplace_back(icons.GetSlotType(k), std::u16string(icons.GetSlotText(k).c_str()));
+    ShowEffectIcons(slot, entries);
+}
+
+void CTactEquipWnd::ShowEffectIcons(int slot, const std::vector<std::pair<int, std::u16string>>& entries)
+{
+    if (!ValidSlot(slot))
+        return;
+    SoldierSlot& record = m_slots[size_t(slot)];
+    if (!record.effects[0])
+        return;
+    // A list longer than the chain (a save) shows its first 30.
+    const int count = std::min<int>(int(entries.size()), EFFECT_ICONS);
+    if (count < EFFECT_ICONS)
+        ShowIf(record.effects[size_t(count)], false);
+    if (count == 0)
+        return;
+    const int span = record.effectBottom - record.effectTop;
+    if (count <= 3) {
+        const int gap = span / 3;
+        for (int k = 0; k < count; ++k)
+            record.effects[size_t(k)]->SetPos(0, k == 0 ? record.effectTop : gap);
+    } else {
+        const int step = span / (count - 1);
+        record.effects[0]->SetPos(0, record.effectTop);
+        for (int k = 1; k < count - 1; ++k)
+            record.effects[size_t(k)]->SetPos(0, step);
+        record.effects[size_t(count - 1)]->SetPos(0, step + (span - step * (count - 1)));
+    }
+    for (int k = 0; k < count; ++k) {
+        CGUIWnd* container = record.effects[size_t(k)];
+        CGUIWnd* icon = container->GetChildCount() > 0 ? AsWnd(container->GetChild(0)) : nullptr;
+        if (icon) {
+            const char* name = g_GameConfigDB ? g_GameConfigDB->unitStateTable.GetIconById(entries[size_t(k)].first).c_str()
+                                              : "";
+            const std::string model = IconModel(name);
+            if (!model.empty())
+                icon->SetModel(model.c_str());
+            icon->SetTooltip(Plain(entries[size_t(k)].second));
+        }
+        ShowIf(container, true);
+    }
+}
+
+void CTactEquipWnd::ShowActivity(int slot, int kind)
+{
+    if (!ValidSlot(slot))
+        return;
+    SoldierSlot& record = m_slots[size_t(slot)];
+    if (kind == record.activityKind)
+        return;
+    record.activityKind = kind;
+    const std::string model = kind >= 0 && kind < ACTIVITY_NONE ? IconModel(ACTIVITY_ICONS[kind]) : std::string();
+    if (model.empty()) {
+        ShowIf(record.activity, false);
+        return;
+    }
+    if (record.activity)
+        record.activity->SetModel(model.c_str());
+    ShowIf(record.activity, true);
+}
+
+std::string CTactEquipWnd::IconModel(const char* name) const
+{
+    return CTactGameWnd::IconModelByName(name);
+}
+
+void CTactEquipWnd::SendTacticalCommand(int id)
+{
+    if (m_game)
+        m_game->ExecuteCommand(id, 0, 0, 0, 0);
+}
+
+bool CTactEquipWnd::SelectSquadMember(int slot)
+{
+    if (!ValidSlot(slot)) {
+        olk::CAssertReturnScope returning;
+        OLK_REPORT("%i: invalid squad slot index\n", slot);
+        return false;
+    }
+    CUnitMng* units = m_equipment ? m_equipment->GetUnitMng() : nullptr;
+    if (units) {
+        const CSelection& selection = units->GetSelection();
+        if (selection.GetCount() == 1 && selection.GetIds().front() == slot)
+            return true;
+    }
+    SendTacticalCommand(COMMAND_SELECT_MEMBER + slot);
+    return true;
+}
+
+// ---- handlers ----------------------------------------------------------------------------------
+
+void CTactEquipWnd::OnOk(CGUIHierarchyObject*)
+{
+    if (m_equipment)
+        m_equipment->Commit();
+    Hide();
+    PostLeave(APP_LEAVE);
+}
+
+void CTactEquipWnd::OnCancel(CGUIHierarchyObject*)
+{
+    if (m_equipment)
+        m_equipment->Revert();
+    Hide();
+    PostLeave(APP_LEAVE);
+}
+
+void CTactEquipWnd::OnPress(CGUIHierarchyObject* sender)
+{
+    const CGUIWnd* control = AsWnd(sender);
+    if (!control)
+        return;
+    const char* name = control->GetNameText();
+    if (!name || std::strncmp(name, SOLDIER_PANEL, SOLDIER_PANEL_LENGTH) != 0)
+        return;
+    // The portrait holds the soldier's strategic id; his tactical unit's id is his squad slot.
+    const CGUIWnd* portrait = AsWnd(control->FindChild("PanelPortrait"));
+    CUnitMng* units = m_equipment ? m_equipment->GetUnitMng() : nullptr;
+    const CTactUnit* unit = portrait && units ? units->FindUnitByStratUnit(portrait->GetTag()) : nullptr;
+    if (!unit)
+        return;
+    SelectSquadMember(unit->id);
+    UpdateSoldierPanels();
+}
+
+void CTactEquipWnd::OnDragStart(CGUIHierarchyObject* sender)
+{
+    CGUIWnd* control = AsWnd(sender);
+    if (!m_equipment || !control || std::strcmp(control->GetNameText(), "ControlItem") != 0)
+        return;
+    // An entry of the ground list holds the item's id.
+    const CGUIWnd* entry = AsWnd(control->GetParent());
+    if (!entry)
+        return;
+    const int id = entry->GetTag();
+    if (!m_equipment->GetItemAt(SLOT_GROUND, id))
+        return;
+    m_equipment->PickUp(id, SLOT_GROUND);
+}
+
+bool CTactEquipWnd::DropOnGroundList(CGUIHierarchyObject*)
+{
+    if (!m_equipment || !m_equipment->GetMouseItem())
+        return false;
+    const bool dropped = m_equipment->DropMouseToGround();
+    FillStoreList();
+    if (equipSheet)
+        equipSheet->ClearDetails();
+    return dropped;
+}
+
+void CTactEquipWnd::OnUnloadAmmo(CGUIHierarchyObject*)
+{
+    if (!m_equipment)
+        return;
+    int kind = m_equipment->GetSecondaryKind();
+    int id = m_equipment->lastSecondarySelection.tagInt;
+    CItem* item = m_equipment->GetSecondaryItem();
+    if (!item) {
+        kind = m_equipment->GetPrimaryKind();
+        id = m_equipment->lastPrimarySelection.tagInt;
+        item = m_equipment->GetPrimaryItem();
+    }
+    if (!item || !item->HasFirearmAnywhere())
+        return;
+    int rounds = item->GetFirearm().loadedAmmo ? item->GetFirearm().GetRounds() : 0;
+    for (int i = 0; i < item->GetAttachments().GetCount(); ++i)
+        if (const CItem* part = item->GetAttachments().GetAt(i); part && part->GetFirearm().loadedAmmo)
+            rounds += part->GetFirearm().GetRounds();
+    if (rounds > 0 && m_equipment->Unload(id, kind, -1, rounds))
+        FillStoreList();
+}
+
+int CTactEquipWnd::OnKeyDown(int key, int repeat, int flags)
+{
+    switch (key) {
+    case KEY_ENTER: OnOk(nullptr); return 0;
+    case KEY_ESCAPE: OnCancel(nullptr); return 0;
+    case KEY_UP:
+    case KEY_DOWN:
+        if (CGUIListBox* list = StoreList()) {
+            CGUIControl* item = key == KEY_UP ? list->SelectPrevious(true) : list->SelectNext(true);
+            if (item)
+                list->EnsureVisible(item);
+        }
+        return 0;
+    case KEY_F1: return 0;
+    default: (void)repeat, (void)flags; return 1;
+    }
+}
+
+void CTactEquipWnd::FillStoreList()
+{
+    CGUIListBox* list = StoreList();
+    if (!list)
+        return;
+    list->Clear();
+    CGroundInventory* ground = m_equipment ? m_equipment->GetActiveGround() : nullptr;
+    if (!ground)
+        return;
+    for (CEquipSlot& pile : ground->slots)
+        for (InventoryItem& entry : pile.entries) {
+            CItem* item = entry.item.get();
+            if (!item || !IsListed(*item))
+                continue;
+            CGUIControl* row = list->AddItem("ListboxPanel", "ListboxPanel", item->GetName(), false, false, -1);
+            if (!row)
+                continue;
+            row->SetTag(item->tagId);
+            if (!row->FindChild("ControlItem"))
+                CreateItemControl(row, item, false);
+            if (CGUIWnd* info = AsWnd(row->FindChild("LabelInfo")))
+                info->SetCaption(Plain(""), false);
+            if (CGUIWnd* addOn = AsWnd(row->FindChild("LabelAddOn"))) {
+                std::string pluses;
+                if (item->IsReceptacle())
+                    for (int i = 0; i < item->GetAttachments().GetCount(); ++i)
+                        if (item->GetAttachments().GetAt(i))
+                            pluses += '+';
+                addOn->SetCaption(Plain(pluses.c_str()), false);
+            }
+        }
+    list->UpdateLayout();
+}

@@ -1,0 +1,184 @@
+// The mission's equipment screen: OK and Cancel by button, key and a right click on a soldier
+// panel, the selection command a soldier panel sends, the status column spread between its marks,
+// the activity icon and the ground list.
+#include "game/equipgui/CTactEquipWnd.h"
+
+#include "game/equipgui/CEquipPanel.h"
+#include "game/items/CGroundInventory.h"
+#include "game/map/grids/CGroundMng.h"
+#include "game/units/combat/CTactEquipment.h"
+#include "libvorrel/gui/lists/CGUIListBox.h"
+#include "olk/LogFacility.h"
+#include "tests/game/units/UnitTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace unittest;
+
+namespace {
+
+class RecordingWnd : public CTactEquipWnd
+{
+public:
+    RecordingWnd() : CTactEquipWnd(nullptr) {}
+    void PostLeave(int code) override { posted.push_back(code); }
+    void SendTacticalCommand(int id) override { commands.push_back(id); }
+    std::string IconModel(const char* name) const override
+    {
+        asked.push_back(name);
+        return std::string("icons/") + name;
+    }
+    std::vector<int> posted;
+    mutable std::vector<std::string> asked;
+    std::vector<int> commands;
+};
+
+CGUIWnd* Add(CGUIWnd* parent, const char* name, int y = 0)
+{
+    auto* control = new CGUIControl(parent);
+    control->SetName(name);
+    control->SetRect(0, y, 12, 12);
+    parent->AddChild(control, true);
+    return control;
+}
+
+class TactEquipWindow : public UnitWorld
+{
+protected:
+    void SetUp() override
+    {
+        UnitWorld::SetUp();
+        ground.SetInventory(std::make_unique<CGroundInventory>());
+        ground.SetServices(mng.get(), map.get());
+        mng->SetGroundInventory(ground.GetInventory());
+        mng->GetEquipment().Bind(&ground, mng.get());
+        for (int n = 1; n <= 2; ++n) {
+            CGUIWnd* panel = Add(&window, ("PanelSoldier" + std::to_string(n)).c_str());
+            for (const char* name : {"LabelName", "LabelSelection", "ButtonAliens", "PanelPlaned", "Activity"})
+                Add(panel, name);
+            CGUIWnd* enchants = Add(panel, "PanelEnchants");
+            Add(enchants, "State1", 10);
+            Add(enchants, "State4", 110);
+        }
+        window.BindTactControls();
+        window.RefreshLook();   // the window takes events from now on
+        ada = &Soldier(PLAYER_SQUAD, u"Ada", F(5, 5), 0, true);
+        bo = &Soldier(PLAYER_SQUAD, u"Bo", F(8, 5), 0, true);
+        mng->AssignSquadSlot(0, ada->id);
+        mng->AssignSquadSlot(1, bo->id);
+        // The portraits name their soldiers by strategic id, as the squad panel sets them.
+        for (int slot = 0; slot < 2; ++slot)
+            Add(window.GetSoldierPanel(slot), "PanelPortrait")
+                ->SetTag(mng->GetSlotUnit(slot)->GetStratUnit()->id);
+        mng->SelectSlot(0, false);
+        mng->StoreSelectionGroup(0);
+        window.SetTactEquipment(&mng->GetEquipment());
+        window.Refresh();
+    }
+    void TearDown() override
+    {
+        mng->GetEquipment().ResetMembers();
+        mng->UnplaceAllUnits();
+        mng->SetGroundInventory(nullptr);
+        UnitWorld::TearDown();
+    }
+
+    CGroundMng ground;
+    RecordingWnd window;
+    CTactUnit* ada = nullptr;
+    CTactUnit* bo = nullptr;
+};
+
+}   // namespace
+
+TEST_F(TactEquipWindow, EscapeDiscardsAndEnterOrARightClickOnASoldierCommits)
+{
+    CTactEquipment& equipment = mng->GetEquipment();
+    struct Case
+    {
+        const char* how;
+        int kind;   // the slot of the item moved to the ground
+        bool commits;
+    };
+    int entries = 0;
+    for (const Case c : {Case{"escape", SLOT_RIGHT_HAND, false}, Case{"enter", SLOT_BELT, true},
+                         Case{"right", SLOT_RIGHT_HAND, true}, Case{"cancel", SLOT_BACKPACK, false}}) {
+        SCOPED_TRACE(c.how);
+        window.Refresh();
+        window.posted.clear();
+        ASSERT_TRUE(equipment.IsEditing());
+        const CItem* item = equipment.GetActiveUnitInventory()->GetSlotItem(0, c.kind);
+        ASSERT_NE(item, nullptr);
+        equipment.PickUp(item->tagId, c.kind);
+        ASSERT_TRUE(equipment.DropMouseToGround());
+        const std::string how = c.how;
+        if (how == "escape")
+            EXPECT_EQ(window.OnKeyDown(CEquipWnd::KEY_ESCAPE, 0, 0), 0);
+        else if (how == "enter")
+            EXPECT_EQ(window.OnKeyDown(CTactEquipWnd::KEY_ENTER, 0, 0), 0);
+        else if (how == "right")
+            window.HandleEvent("PanelSoldier2", 33, window.GetSoldierPanel(1));
+        else
+            window.HandleEvent("ButtonCancel", 5, nullptr);
+        EXPECT_EQ(window.posted, std::vector<int>{CTactEquipWnd::APP_LEAVE});
+        EXPECT_FALSE(equipment.IsEditing());
+        int now = 0;
+        for (int i = ada->GetPlan().Begin(); i <= ada->GetPlan().Last(); ++i)
+            now += ada->GetPlan().At(i)->action == PA_EQUIP;
+        EXPECT_EQ(now > entries, c.commits) << "the unit was given its moves";
+        entries = now;
+    }
+    EXPECT_EQ(window.OnKeyDown('A', 0, 0), 1);
+}
+
+TEST_F(TactEquipWindow, OnlyAnotherSoldiersPanelSendsTheSelectionCommand)
+{
+    window.HandleEvent("PanelSoldier1", 26, window.GetSoldierPanel(0));
+    EXPECT_TRUE(window.commands.empty()) << "Ada alone is selected already";
+    window.HandleEvent("PanelSoldier2", 26, window.GetSoldierPanel(1));
+    EXPECT_EQ(window.commands, std::vector<int>{CTactEquipWnd::COMMAND_SELECT_MEMBER + 1});
+    olk::CAssertReturnScope returning;
+    EXPECT_FALSE(window.SelectSquadMember(7));
+    EXPECT_FALSE(window.SelectSquadMember(-1));
+    EXPECT_EQ(window.commands.size(), 1u);
+}
+
+TEST_F(TactEquipWindow, StatusIconsSpreadDownTheColumnAndFewerHideTheRest)
+{
+    std::vector<std::pair<int, std::u16string>> five(5, {1, u"Burning"});
+    window.ShowEffectIcons(0, five);
+    const int top = window.GetEffectTop(0), bottom = window.GetEffectBottom(0);
+    ASSERT_EQ(top, 10);
+    ASSERT_EQ(bottom, 110);
+    int y = 0;
+    for (int k = 0; k < 5; ++k) {
+        CGUIWnd* container = window.GetEffectContainer(0, k);
+        ASSERT_NE(container, nullptr);
+        EXPECT_FALSE(container->IsHidden());
+        y += container->GetPosY();
+        EXPECT_EQ(CGUIWnd::AsWnd(container->GetChild(0))->GetTooltip().GetText(), olk::CWString(u"Burning"));
+    }
+    EXPECT_EQ(y, bottom) << "the last icon ends the column";
+    EXPECT_TRUE(window.GetEffectContainer(0, 5)->IsHidden());
+    window.ShowEffectIcons(0, {five.begin(), five.begin() + 2});
+    EXPECT_TRUE(window.GetEffectContainer(0, 2)->IsHidden());
+    EXPECT_EQ(window.GetEffectContainer(0, 1)->GetPosY(), (bottom - top) / 3);
+    std::vector<std::pair<int, std::u16string>> many(40, {1, u"x"});
+    window.ShowEffectIcons(0, many);   // the first 30 of a longer list
+    EXPECT_FALSE(window.GetEffectContainer(0, 29)->IsHidden());
+}
+
+TEST_F(TactEquipWindow, TheActivityShowsItsIcon)
+{
+    window.asked.clear();
+    window.ShowActivity(0, 3);
+    EXPECT_EQ(window.GetActivityKind(0), 3);
+    CGUIWnd* activity = CGUIWnd::AsWnd(window.GetSoldierPanel(0)->FindChild("Activity"));
+    EXPECT_FALSE(activity->IsHidden());
+    EXPECT_EQ(window.asked, std::vector<std::string>{"ActionManipulating"});
+    window.ShowActivity(0, 40);
+    EXPECT_TRUE(activity->IsHidden());
+}
