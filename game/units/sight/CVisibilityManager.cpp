@@ -91,6 +91,43 @@ const SSeenByGroup* GroupEntry(const std::vector<SSeenByGroup>& list, int index)
     return index >= 0 && index < int(list.size()) ? &list[size_t(index)] : nullptr;
 }
 
+// What one update of an owner's tables knows of its observers beside their views, in the unit
+// list's order: the owner's sight points, each observer's line of sight to them (tested only when a
+// score or a lingering sighting asks for it; the line tests are the costly part of perception), and
+// what the eight tables read of an observer that cannot be perceiving the owner at all.
+struct SObserverRef
+{
+    CTactUnit* unit = nullptr;
+    int id = -1;
+    int side = 6;
+    int squad = -1;
+    bool drawn = false;      // the observer's score takes a draw (not for an event unit's non-player observers)
+    bool mayScore = true;    // false only when no mode can score above 0 (hurt, or beyond every range)
+    int8_t lineOfSight = -1; // -1 not tested yet
+};
+
+struct SUpdateScratch
+{
+    Vector3 sight[2];
+    std::vector<SObserverRef> observers;
+};
+
+// The update running now (updates do not nest in practice; a nested one brings its own).
+SUpdateScratch* g_update = nullptr;
+
+// True when the entry has nothing left to change while its observer scores 0: not seen, no
+// sighting running and no lost sight still lingering at tick t.
+bool IsQuiet(const SSeenByUnit& entry, int32_t t)
+{
+    return !entry.visible && entry.fromTick >= VIS_TICK_INFINITE &&
+           !(entry.lastSeen < VIS_TICK_INFINITE && t - entry.lastSeen < 60);
+}
+
+bool NamesObserver(const SSeenByGroup* group, int id)
+{
+    return group && group->visible && group->byUnit == id;
+}
+
 }   // namespace
 
 bool CTactSceneSight::IntersectRay(const Vector3& from, const Vector3& to, float& hitDistance) const
@@ -227,23 +264,76 @@ void CVisibilityManager::UpdateAllTables()
     CUnitMng* units = Units();
     if (!m_owner || !m_owner->placed || !units)
         return;
-    // Every observer's view and line of sight to the owner are the same for all eight tables.
+    // Every observer's view of the owner is the same for all eight tables; so is whether it can
+    // score at all. An observer that cannot, and whose entries are quiet, costs a table only its
+    // draw.
+    static SUpdateScratch shared;
+    SUpdateScratch nested;
+    SUpdateScratch& scratch = g_update ? nested : shared;
+    SUpdateScratch* const outer = g_update;
+    g_update = &scratch;
+    scratch.observers.clear();
     m_views.clear();
     m_target = TargetView();
-    const Vector3 sight1 = SightPoint(0), sight2 = SightPoint(1);
+    scratch.sight[0] = SightPoint(0);
+    scratch.sight[1] = SightPoint(1);
+    // The distances the scores measure run from the observer's eyes or world position to the
+    // target's model, sight or world point: none is shorter than this spread below the distance
+    // between eyes and model.
+    const float targetSpread =
+        std::max(m_target.sight.Distance(m_target.model), m_target.world.Distance(m_target.model));
+    const auto mayScore = [this, targetSpread](const SObserverView& v) {
+        if (!v.unit || !v.healthy)
+            return false;
+        const float lower = v.cached.Distance(m_target.model) - v.world.Distance(v.cached) - targetSpread;
+        if (!(lower > 0.0f))
+            return true;
+        float reach = 0.0f;
+        const CTactCharacter& c = v.unit->tactCharacter;
+        if (m_target.stealth > 0.0f)
+            for (int mode = 0; mode < MODES; ++mode) {
+                const CUnitDetection& rec = c.GetDetectionRecord(mode);
+                if (!rec.isAble)
+                    continue;
+                const float r = rec.range * v.rangeFactor * m_target.flagrancy[mode] / m_target.stealth;
+                if (!(r > 0.0f) || !std::isfinite(r))
+                    continue;
+                const bool eyes = mode == 0 || mode == 2 || mode == 3 || mode == 4;
+                reach = std::max(reach, eyes ? 1.2f * r : r);
+            }
+        const CUnitDetection& enemyLoS = c.GetDetectionRecord(ENEMY_LOS);
+        if (enemyLoS.isAble && v.alive) {
+            if (!std::isfinite(enemyLoS.range))
+                return true;
+            reach = std::max(reach, enemyLoS.range);
+        }
+        // A margin for the rounding of the distances.
+        return lower <= reach * 1.001f + 1.0f;
+    };
     for (const auto& ptr : units->GetUnits()) {
-        const CTactUnit* e = ptr.get();
+        CTactUnit* e = ptr.get();
         if (!e || e == m_owner || !e->placed) {
             m_views.push_back(SObserverView{});
             continue;
         }
-        SObserverView v = e->visibility.ObserverView();
-        v.los = LosToPoint(v.cached, sight1) || LosToPoint(v.cached, sight2);
-        m_views.push_back(v);
+        m_views.push_back(e->visibility.ObserverView());
+        SObserverRef ref;
+        ref.unit = e;
+        ref.id = e->id;
+        ref.side = e->GetSide();
+        ref.squad = e->actSquad;
+        ref.drawn = !m_owner->isEventUnit || e->IsPlayerControlled();
+        scratch.observers.push_back(ref);
     }
+    // The views are found by unit id.
+    std::erase_if(scratch.observers,
+                  [this](const SObserverRef& ref) { return ref.id < 0 || ref.id >= int(m_views.size()); });
+    for (SObserverRef& ref : scratch.observers)
+        ref.mayScore = mayScore(m_views[size_t(ref.id)]);
     for (int m = 0; m < MODES; ++m)
         UpdateModeTable(modeTables[m], m, true, m);
     UpdateModeTable(enemyLoSTable, ENEMY_LOS, false, ENEMY_LOS);
+    g_update = outer;
 }
 
 int CVisibilityManager::PlayerSquad() const
@@ -296,23 +386,41 @@ void CVisibilityManager::UpdateModeTable(SModeTable& table, int scoringMode, boo
     CUnitMng* units = Units();
     if (!m_owner || !m_owner->placed || !units)
         return;
+    if (!g_update)
+        return;   // only within UpdateAllTables
+    SUpdateScratch& scratch = *g_update;
     const int32_t t = units->GetGameTick();
-    for (const auto& ptr : units->GetUnits()) {
-        CTactUnit* e = ptr.get();
-        if (!e || e == m_owner || !e->placed || e->id < 0 || e->id >= int(m_views.size()))
-            continue;
-        if (e->id < 0 || e->id >= int(table.seenByUnits.size()))
+    // The observer's line of sight to the owner's eyes or chest, tested once per update.
+    const auto lineOfSight = [&scratch](SObserverRef& ref, const SObserverView& view) {
+        if (ref.lineOfSight < 0)
+            ref.lineOfSight =
+                int8_t(LosToPoint(view.cached, scratch.sight[0]) || LosToPoint(view.cached, scratch.sight[1]));
+        return ref.lineOfSight != 0;
+    };
+    for (SObserverRef& ref : scratch.observers) {
+        if (ref.id >= int(table.seenByUnits.size()))
             continue;   // the tables were not sized for this unit
-        SSeenByUnit& unitEntry = table.seenByUnits[size_t(e->id)];
-        const int side = e->GetSide();
-        SSeenByGroup* sideEntry = ValidSide(side) ? GroupEntry(table.seenBySides, side) : nullptr;
-        SSeenByGroup* squadEntry = GroupEntry(table.seenBySquads, e->actSquad);
+        SSeenByUnit& unitEntry = table.seenByUnits[size_t(ref.id)];
+        SSeenByGroup* sideEntry = ValidSide(ref.side) ? GroupEntry(table.seenBySides, ref.side) : nullptr;
+        SSeenByGroup* squadEntry = GroupEntry(table.seenBySquads, ref.squad);
+        // An observer that scores 0 changes a quiet entry in nothing: only its draw is taken.
+        if (!ref.mayScore && IsQuiet(unitEntry, t) && !NamesObserver(sideEntry, ref.id) &&
+            !NamesObserver(squadEntry, ref.id)) {
+            if (ref.drawn)
+                NextTableRandom();
+            continue;
+        }
+        CTactUnit* e = ref.unit;
+        const int side = ref.side;
 
-        bool los = false, seen = false;
-        if (!m_owner->isEventUnit || e->IsPlayerControlled()) {
-            const SObserverView& view = m_views[size_t(e->id)];
-            los = view.los;
-            const float score = ScoreOf(scoringMode, view, m_target, los);
+        // An event unit is perceived by the player's units only. Without a line of sight an eye
+        // mode scores 0, so the line is tested only when the score would otherwise be above 0.
+        const SObserverView& view = m_views[size_t(ref.id)];
+        bool seen = false;
+        if (ref.drawn) {
+            float score = ref.mayScore ? ScoreOf(scoringMode, view, m_target, true) : 0.0f;
+            if (score > 0.0f && (scoringMode == 0 || scoringMode == 2 || scoringMode == 4) && !lineOfSight(ref, view))
+                score = 0.0f;
             seen = score > float(NextTableRandom()) / 32768.0f;
         }
         unitEntry.visible = seen;
@@ -337,7 +445,7 @@ void CVisibilityManager::UpdateModeTable(SModeTable& table, int scoringMode, boo
         }
 
         if (unitEntry.fromTick < VIS_TICK_INFINITE) {
-            if (los && !e->dead) {
+            if (ref.drawn && lineOfSight(ref, view) && !e->dead) {
                 unitEntry.visible = true;
             } else {
                 unitEntry.fromTick = VIS_TICK_INFINITE;

@@ -166,6 +166,50 @@ TEST_F(Visibility, AUnitInTheLineOfSightStaysSeenWhateverTheDraws)
     EXPECT_GT(notSeen, 0);
 }
 
+// The scene's line tests are made only for observers that could see the target: one in range, or
+// one whose sighting lingers (it saw the target before and keeps it while the line is free).
+TEST_F(Visibility, LineTestsAreMadeOnlyWhereASightingCanFollow)
+{
+    struct CountingScene : ISightScene
+    {
+        bool IntersectRay(const Vector3& from, const Vector3& to, float& hitDistance) const override
+        {
+            ++calls;
+            return inner->IntersectRay(from, to, hitDistance);
+        }
+        const ISightScene* inner = nullptr;
+        mutable int calls = 0;
+    } counting;
+    counting.inner = &scene;
+    CVisibilityManager::SetSightScene(&counting);
+    CTactUnit& target = Plain(ENEMY_SQUAD, u"Tom", F(2, 13));
+    CTactUnit& near = Plain(PLAYER_SQUAD, u"Eve", F(2, 9));
+    CTactUnit& far = Plain(PLAYER_SQUAD, u"Ned", F(2, 2));
+    CTactUnit& blind = Plain(PLAYER_SQUAD, u"Kim", F(6, 13));
+    const float d = FieldPos(F(2, 2)).Distance(FieldPos(F(2, 13)));
+    far.GetCharacter().DetectionRecord(0).range = d / 1.3f;   // beyond the fading fifth
+    blind.GetCharacter().DetectionRecord(0).isAble = false;
+    Ready();
+    mng->SetStandaloneTick(1000);
+    target.visibility.UpdateAllTables();
+    EXPECT_TRUE(target.visibility.IsSeenByUnit(near.id, 0));
+    EXPECT_FALSE(target.visibility.IsSeenByUnit(far.id, 0));
+    EXPECT_FALSE(target.visibility.IsSeenByUnit(blind.id, 0));
+    // Eyes, then chest when the eyes' line is blocked: one test for the near observer, once for the
+    // eight tables; none for the others.
+    EXPECT_EQ(counting.calls, 1);
+
+    // Behind a wall the near observer's lost sight is tested (both points), the others' still not.
+    WallAcrossY(FieldPos(F(2, 11)).y);
+    counting.calls = 0;
+    mng->SetStandaloneTick(1010);
+    target.visibility.UpdateAllTables();
+    EXPECT_EQ(counting.calls, 2);
+    EXPECT_TRUE(target.visibility.IsSeenByUnit(near.id, 0)) << "lost sight lingers";
+    EXPECT_EQ(target.visibility.GetTable(0).seenByUnits[size_t(near.id)].lastSeen, 1010);
+    CVisibilityManager::SetSightScene(&scene);
+}
+
 TEST_F(Visibility, AnEnemyUnseenForLongIsAnnouncedOnce)
 {
     CTactUnit& observer = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
