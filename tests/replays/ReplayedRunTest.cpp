@@ -1,0 +1,146 @@
+// Recorded runs of the program played back by the program itself with the option "replay": the
+// recorded frames, their time steps and the player's input drive the real windows, timers and the
+// generators seeded from the recorded master seed, with no person at the keys. Each run starts from
+// an empty working folder (no profiles) as the recording did.
+//
+// new-game-to-globe.txt: the main menu, "New game", the profile name "Ann" typed over the offered one,
+// "Play with the tutorial" unticked, OK; on the globe the clock at its fastest until the first "New
+// research available" message, which Return answers.
+
+#include "app/GameStart.h"
+
+#include "game/shell/app/CGameApp.h"
+#include "game/shell/saves/CProfileManager.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/stratgui/geosphere/CGeosphereWnd.h"
+#include "libvorrel/gui/cursors/GUIReplay.h"
+#include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
+#include "libvorrel/window/BasicApp.h"
+#include "libvorrel/window/DesktopWnd.h"
+#include "platform/PlatWindow.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+GUIWndManager* g_manager = nullptr;
+
+// The player's OK on the message that ends a replay: its dialog runs a loop of its own, whose frames
+// still advance the GUI timers.
+void AnswerReplayFinished(CGUICmdTarget*, uint32_t)
+{
+    if (g_manager && !g_manager->IsReplaying())
+        if (auto* dialog = dynamic_cast<CGUIDialogWnd*>(g_manager->GetModalWindow()))
+            dialog->EndModal();
+}
+
+void CopyRunFile(const char* name)
+{
+    const std::filesystem::path target(name);
+    if (target.has_parent_path())
+        std::filesystem::create_directories(target.parent_path());
+    std::filesystem::copy_file(std::filesystem::path(TESSARINE_RUN_DIR) / name, target,
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+// The whole screen as a picture in the pictures folder, for a person to look at.
+void Screenshot(const char* name)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(TESSARINE_PICTURE_DIR, ignored);
+    const std::string line = std::string("command -v import >/dev/null 2>&1 && import -window root '") +
+                             TESSARINE_PICTURE_DIR + "/" + name + "' >/dev/null 2>&1";
+    (void)std::system(line.c_str());
+}
+
+// What a replayed run left behind when its replay ended.
+struct ReplayEnd
+{
+    bool finished = false;
+    int state = -1;
+    std::string profileFolder;
+    int clock = -1;
+    int speedStep = -1;
+};
+
+// Plays the recording in a fresh folder with the real program until the replay ends; the screen at
+// the end goes to the pictures folder under the name given.
+ReplayEnd PlayRecording(const char* recording, const char* picture)
+{
+    ReplayEnd end;
+    ScratchFolder folder;
+    CopyRunFile("GameData.vfs");
+    CopyRunFile("Localization/LocalizationPack.vfs");
+    WriteHostFile("config.cfg", "STRUCT \"root\"\r\n"
+                                "    KEY \"nosound\" BOOL TRUE\r\n"
+                                "END_OF_STRUCT \"root\"\r\n");
+    std::filesystem::copy_file(std::filesystem::path(TESSARINE_REPLAY_DIR) / recording, "run.txt");
+    EXPECT_TRUE(InitVFS());
+    if (!plat::Startup(plat::Backend::Sdl)) {
+        ADD_FAILURE() << plat::GetLastErrorText();
+        CloseVFS();
+        return end;
+    }
+    GameStart start;
+    StartGame("--option nointro=true --option fullscreen=false --option replay=run.txt", start);
+    if (start.game) {
+        GUIWndManager* manager = start.window->GetGUIWndManager();
+        g_manager = manager;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        const int ticks = static_cast<int>(manager->GetRecord().ticks.size());
+        int answer = -1;
+        while (manager->IsReplaying() && std::chrono::steady_clock::now() < limit) {
+            // Once every recorded tick has played, the next frame ends the replay with its message.
+            if (answer < 0 && manager->GetTickIndex() >= ticks)
+                answer = manager->GetTimers().StartTimer(100, nullptr, &AnswerReplayFinished, "replay test", true);
+            start.app->PumpMessage();
+        }
+        end.finished = !manager->IsReplaying();
+        manager->GetTimers().DeleteTimer(answer);
+        g_manager = nullptr;
+        end.state = start.game->GetState();
+        if (SProfileInfo* profile = start.game->GetProfileManager()->GetCurrentProfile())
+            end.profileFolder = profile->folderName.c_str();
+        if (auto* globe = dynamic_cast<CGeosphereWnd*>(start.game->GetGeosphereWnd()))
+            if (CStratGame* strat = globe->GetStratGame()) {
+                end.clock = strat->time.time;
+                end.speedStep = strat->gameSpeedStep;
+            }
+        Screenshot(picture);
+        StopGame(start);
+    } else {
+        ADD_FAILURE() << "the game did not start";
+    }
+    CloseVFS();
+    plat::Shutdown();
+    return end;
+}
+
+// The run reaches the globe with the profile typed in the recording, the research message answered and
+// the clock stopped where the recording stopped it; played twice, it ends the same.
+TEST(ReplayedRun, ANewGameReachesTheGlobeTheSameWayTwice)
+{
+    const ReplayEnd first = PlayRecording("new-game-to-globe.txt", "replay-new-game-globe.png");
+    ASSERT_TRUE(first.finished) << "the replay did not end";
+    EXPECT_EQ(first.state, CGameApp::asGeosphere);
+    EXPECT_EQ(first.profileFolder, "Ann");
+    // The research message came after the first game hour and stopped the clock.
+    EXPECT_GT(first.clock, 0);
+    EXPECT_EQ(first.speedStep, 0);
+
+    const ReplayEnd second = PlayRecording("new-game-to-globe.txt", "replay-new-game-globe-again.png");
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.state, first.state);
+    EXPECT_EQ(second.profileFolder, first.profileFolder);
+    EXPECT_EQ(second.clock, first.clock);
+    EXPECT_EQ(second.speedStep, first.speedStep);
+}
+
+} // namespace
