@@ -95,6 +95,19 @@ void CFaceHeadModel::DetachFromScene()
         part.ForgetNode();
 }
 
+void CFaceHeadModel::MoveToSceneObject(CSceneObject* sceneObject)
+{
+    m_sceneObject = sceneObject;
+    auto move = [sceneObject](CModelObject& part) {
+        if (part.scene)
+            part.scene = sceneObject;
+    };
+    move(*this);
+    move(m_torso);
+    for (CModelObject& part : m_worn)
+        move(part);
+}
+
 void CFaceHeadModel::AttachToOwnScene()
 {
     AttachToScene(m_sceneObject);

@@ -29,6 +29,9 @@ public:
     // Forgets the model and lets go of the torso and worn-item parts.
     void DetachFromScene();
 
+    // The scene the parts' nodes lie in is now held by this scene object (faces swapped scenes).
+    void MoveToSceneObject(CSceneObject* sceneObject);
+
     // IUnitLinkedView.
     void AttachToOwnScene() override;
     void ShowItem(CItem* item) override;

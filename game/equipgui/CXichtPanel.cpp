@@ -1,7 +1,6 @@
 #include "game/equipgui/CXichtPanel.h"
 
 #include "game/equipgui/CFaceHeadModel.h"
-#include "game/equipgui/CPanelSceneObject.h"
 #include "game/equipgui/PanelTexts.h"
 #include "game/strat/people/CCharacter.h"
 #include "game/strat/people/CStratUnit.h"
@@ -42,10 +41,11 @@ const char* CXichtPanel::HeadCameraFile(int kind)
     return kind >= 0 && kind < 5 ? HEAD_CAMERAS[kind] : HEAD_CAMERAS[0];
 }
 
-CXichtPanel::CXichtPanel(CGUIWnd* parent) : CGUIControl(parent) {}
+// Drawn in the first custom pass: over the face's own background, beneath its labels and icons.
+CXichtPanel::CXichtPanel(CGUIWnd* parent) : CScenePanel(parent, 0) {}
 
 CXichtPanel::CXichtPanel(const CXichtPanel& source)
-    : CGUIControl(source), m_headAnimationFlag(source.m_headAnimationFlag), m_unit(source.m_unit),
+    : CScenePanel(source), m_headAnimationFlag(source.m_headAnimationFlag), m_unit(source.m_unit),
       m_character(source.m_character), m_showLoaded(source.m_showLoaded), m_iconY(source.m_iconY),
       m_iconStep(source.m_iconStep), m_iconPlaceRead(source.m_iconPlaceRead), m_mode(source.m_mode), m_look(source.m_look), m_level(source.m_level)
 {
@@ -73,8 +73,7 @@ bool CXichtPanel::IsClass(const char* name) const
 
 bool CXichtPanel::IsDerivedFrom(const char* name) const
 {
-    // A control of the toolkit's trees: clones of the item templates that hold it copy it too.
-    return (name && std::strcmp(name, "CGUIControl") == 0) || CGUIControl::IsDerivedFrom(name);
+    return (name && std::strcmp(name, "CScenePanel") == 0) || CScenePanel::IsDerivedFrom(name);
 }
 
 CGUIControl* CXichtPanel::Clone()
@@ -86,7 +85,7 @@ bool CXichtPanel::OnShow()
 {
     if (!m_unit)
         SetTag(-1);
-    return CGUIControl::OnShow();
+    return CScenePanel::OnShow();
 }
 
 CStratUnit* CXichtPanel::LiveUnit()
@@ -101,7 +100,7 @@ CStratUnit* CXichtPanel::LiveUnit()
 
 void CXichtPanel::OnUpdate()
 {
-    CGUIControl::OnUpdate();
+    CScenePanel::OnUpdate();
     CStratUnit* unit = LiveUnit();
     if (unit && m_headModel && unit->body.node)
         unit->Update(int(GetGUITime()), false, true, true);
@@ -141,23 +140,21 @@ void CXichtPanel::BuildHeadView()
     if (!m_unit || !m_unit->GetCharacter())
         return;
     // A new scene each time: the one the panel object made for itself, or the last head's, goes.
-    if (!m_sceneObject)
-        m_sceneObject = std::make_unique<CPanelSceneObject>();
-    delete m_sceneObject->ExchangeScene(nullptr);
     DetachHead();
     m_headModel.reset();
-    m_sceneObject->CreateScene();
+    delete sceneObject.ExchangeScene(nullptr);
+    sceneObject.CreateScene();
     const Vector4 position(0.0f, 100.0f, 100.0f, 0.0f);
     const Vector4 colour(1.0f, 1.0f, 1.0f, 1.0f);
-    m_sceneObject->SetSceneLight(&position, &colour);
+    sceneObject.SetSceneLight(&position, &colour);
     m_cameraFile = HeadCameraFile(m_unit->GetHeadCameraKind());
-    m_sceneObject->LoadCamera(m_cameraFile, nullptr);
+    sceneObject.LoadCamera(m_cameraFile, nullptr);
     const bool drone = m_unit->IsDrone();
     if (m_unit->GetHeadModelFile().IsEmpty() && !drone)
         return;   // no head: the face shows its labels and icons only
     m_unit->modelMode = m_headAnimationFlag ? 1 : m_unit->modelMode;
     m_headModel = std::make_unique<CFaceHeadModel>(m_unit, m_headOffset[0], m_headOffset[1], m_headOffset[2]);
-    m_headModel->AttachToScene(m_sceneObject.get());
+    m_headModel->AttachToScene(&sceneObject);
     AttachHead();
 }
 
@@ -187,19 +184,24 @@ void CXichtPanel::ReleaseView()
     m_unit = nullptr;
     m_character = nullptr;
     m_level = 0;
-    if (m_sceneObject) {
-        delete m_sceneObject->ExchangeScene(nullptr);
-        m_sceneObject->CreateScene();
-    }
+    delete sceneObject.ExchangeScene(nullptr);
+    sceneObject.CreateScene();
 }
 
 void CXichtPanel::SwapWith(CXichtPanel& other)
 {
+    if (&other == this)
+        return;
+    Exchange(&other);
     std::swap(m_unit, other.m_unit);
     std::swap(m_character, other.m_character);
     std::swap(m_headModel, other.m_headModel);
-    std::swap(m_sceneObject, other.m_sceneObject);
     std::swap(m_cameraFile, other.m_cameraFile);
+    // Each head's nodes moved with its scene into the other face's scene object.
+    if (m_headModel)
+        m_headModel->MoveToSceneObject(&sceneObject);
+    if (other.m_headModel)
+        other.m_headModel->MoveToSceneObject(&other.sceneObject);
     UpdateStatus();
     other.UpdateStatus();
 }

@@ -2,7 +2,8 @@
 
 // The face of a soldier in the equipment screens: the control that the "XICHT_PANEL" definition
 // blocks make. It shows the soldier's head in 3D (a CFaceHeadModel in the face's own scene, seen
-// through the head camera of his kind), his nickname ("LabelSoldierName"), his level
+// through the head camera of his kind, drawn by the scene panel over the face's background and
+// beneath its labels and icons), his nickname ("LabelSoldierName"), his level
 // ("ControlSoldierLevel", highlighted while level-up points wait), icons of up to three started
 // trainings ("ControlSoldierTraining01".."03") and status icons stacked upwards from the healing
 // icon's place: loaded on the spaceship ("ControlIconLoaded"), in training ("ControlIconTraining")
@@ -11,17 +12,16 @@
 // places but builds its own head. The soldier is not owned; the head model and the scene are.
 // Main thread only.
 
-#include "libvorrel/gui/controls/CGUIControl.h"
+#include "game/equipgui/CScenePanel.h"
 #include "olk/CAString.h"
 
 #include <memory>
 
 class CCharacter;
 class CFaceHeadModel;
-class CPanelSceneObject;
 class CStratUnit;
 
-class CXichtPanel : public CGUIControl
+class CXichtPanel : public CScenePanel
 {
 public:
     static constexpr const char* FACE_MODEL = "Share/Models/Interface/Opt/TeamManagementWnd/Equipment/ControlSlot_xicht.txt";
@@ -38,7 +38,8 @@ public:
     bool IsDerivedFrom(const char* name) const override;
     CGUIControl* Clone() override;
     bool OnShow() override;     // the face shows nobody's id until Setup
-    void OnUpdate() override;   // the soldier's head follows the GUI time
+    // The camera follows the control on the screen; the soldier's head follows the GUI time.
+    void OnUpdate() override;
 
     void SetUnit(CStratUnit* unit);
     // Shows the soldier: his head view, the name "ControlFace" and the face model, the drag look
@@ -51,7 +52,9 @@ public:
     virtual void ReleaseView();
     void AttachHead();
     void DetachHead();
-    // Exchanges soldiers, characters and head models with the other face; both redraw.
+    // Exchanges scenes, looks, texts and ids (the scene panel's exchange), then soldiers, characters
+    // and head models with the other face; each head model then works in its new face's scene.
+    // Both redraw.
     virtual void SwapWith(CXichtPanel& other);
 
     // The people request dialog's form: the soldier's name as the face's text and his level; the
@@ -60,7 +63,6 @@ public:
     CStratUnit* GetUnit() const { return m_unit; }
     int GetShownLevel() const { return m_level; }
     CFaceHeadModel* GetHeadModel() const { return m_headModel.get(); }
-    CPanelSceneObject* GetSceneObject() const { return m_sceneObject.get(); }
     const olk::CAString& GetCameraFile() const { return m_cameraFile; }
     int GetIconY() const { return m_iconY; }
     int GetIconStep() const { return m_iconStep; }
@@ -78,7 +80,6 @@ private:
     CGUIWnd* m_controls[8] = {};
     bool m_showLoaded = false;
     std::unique_ptr<CFaceHeadModel> m_headModel;
-    std::unique_ptr<CPanelSceneObject> m_sceneObject;
     float m_headOffset[3] = {0.0f, 0.0f, 0.0f};
     int m_iconY = 0;
     int m_iconStep = 0;

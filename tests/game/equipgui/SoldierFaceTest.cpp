@@ -145,8 +145,7 @@ TEST_F(FacePage, ReleasingTheViewLetsGoOfTheSoldier)
     EXPECT_EQ(face->GetUnit(), nullptr);
     EXPECT_EQ(face->GetHeadModel(), nullptr);
     EXPECT_EQ(man->linkedView, nullptr);
-    ASSERT_NE(face->GetSceneObject(), nullptr);
-    EXPECT_NE(face->GetSceneObject()->GetScene(), nullptr);   // an empty scene stays
+    EXPECT_NE(face->GetSceneObject().GetScene(), nullptr);   // an empty scene stays
 }
 
 TEST_F(FacePage, AFrameHoldsAFaceAtItsPlaceholdersPlace)
