@@ -3,9 +3,11 @@
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/strat/people/CCharacter.h"
+#include "libvorrel/core/math/AABBox.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector3.h"
 #include "libvorrel/scene/game/CSceneObject.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 
 namespace {
 
@@ -84,7 +86,14 @@ void CFaceHeadModel::Place()
     matrix.MakeRotationDeg(m_angle, Vector3(0.0f, 0.0f, 1.0f));
     matrix.SetTranslation(m_offset[0], m_offset[1], m_offset[2]);
     m_sceneObject->SetNodeMatrix(node, &matrix);
-    m_sceneObject->SetNodeBox(node, 0.0f, 0.0f, 0.0f, 100.0f);
+    // A culling box of half size 100 round the model's own centre: an interface head stands at the
+    // body's head height, far above the origin, and a box round the origin would leave it outside
+    // the head camera's narrow view.
+    Vector3 centre(0.0f, 0.0f, 0.0f);
+    if (const AABBox* own = m_sceneObject->GetNodeBox(node); own && SceneNode::IsBoxValid(*own))
+        centre = Vector3((own->min.x + own->max.x) * 0.5f, (own->min.y + own->max.y) * 0.5f,
+                         (own->min.z + own->max.z) * 0.5f);
+    m_sceneObject->SetNodeBox(node, centre.x, centre.y, centre.z, 100.0f);
 }
 
 void CFaceHeadModel::DetachFromScene()

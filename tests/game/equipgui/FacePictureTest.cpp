@@ -5,6 +5,8 @@
 
 #include "game/equipgui/CFaceHeadModel.h"
 #include "game/equipgui/CPanelSceneObject.h"
+#include "libvorrel/core/math/AABBox.h"
+#include "libvorrel/core/math/Vector3.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "olk/CFatVirtualFileSystem.h"
@@ -109,6 +111,11 @@ TEST_F(FacePicture, TheFaceDrawsTheHeadInItsOwnRectangleAndASwappedHeadInTheOthe
     left.Setup(false, man, false);
     ASSERT_NE(left.GetHeadModel(), nullptr);
     ASSERT_NE(left.GetHeadModel()->node, nullptr) << "the head model did not load";
+    // The head's culling box holds the middle of the head that the head camera looks at (the head
+    // stands at body height): a narrow camera would otherwise cull the whole head.
+    const AABBox* box = left.GetSceneObject().GetNodeBox(left.GetHeadModel()->node);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->Contains(Vector3(0.0f, 0.5f, 172.0f)));
 
     SceneTarget target;
     ASSERT_TRUE(target.IsComplete());
