@@ -238,7 +238,7 @@ void CDeploymentWnd::Release(int code, bool withPointer)
         m_game->ExecuteCommandRelease(code, 0, 0, 0, 0);
 }
 
-void CDeploymentWnd::OnInput(int key, int modifiers, bool pressed)
+void CDeploymentWnd::MatchListened(int key, int modifiers, bool pressed, bool atPointer)
 {
     for (int code : m_listenedCommands) {
         const int position = CTactGameWnd::BindingPositionOf(m_keyBindings, code);
@@ -246,28 +246,22 @@ void CDeploymentWnd::OnInput(int key, int modifiers, bool pressed)
             continue;
         if (pressed ? m_keyBindings->MatchKey(position, key, modifiers) : m_keyBindings->MatchKeyCode(position, key)) {
             if (pressed)
-                Press(code, false);
+                Press(code, atPointer);
             else
-                Release(code, false);
+                Release(code, atPointer);
         }
     }
+}
+
+void CDeploymentWnd::OnInput(int key, int modifiers, bool pressed)
+{
+    MatchListened(key, modifiers, pressed, false);
 }
 
 void CDeploymentWnd::OnButton(int button, int modifiers, bool pressed)
 {
     // The right and middle buttons match only bindings made without modifiers.
-    const int bits = button == VK_LEFT_BUTTON ? modifiers : 0;
-    for (int code : m_listenedCommands) {
-        const int position = CTactGameWnd::BindingPositionOf(m_keyBindings, code);
-        if (position < 0)
-            continue;
-        if (pressed ? m_keyBindings->MatchKey(position, button, bits) : m_keyBindings->MatchKeyCode(position, button)) {
-            if (pressed)
-                Press(code, true);
-            else
-                Release(code, true);
-        }
-    }
+    MatchListened(button, button == VK_LEFT_BUTTON ? modifiers : 0, pressed, true);
 }
 
 void CDeploymentWnd::OnLeftDownHook(int, int) { OnButton(VK_LEFT_BUTTON, CurrentModifiers(), true); }

@@ -89,6 +89,10 @@ private:
     void BindControls();
     void FillListenedCommands();
     void FreeBindings();
+    // The listened codes whose bindings the key (or button) matches: pressed, those matched with
+    // exactly the modifier bits; let go, every one bound to it. atPointer: the press or release
+    // carries the pointer's place (a mouse button), else four zeros.
+    void MatchListened(int key, int modifiers, bool pressed, bool atPointer);
     void OnDone(CGUIHierarchyObject*);
     void OnCancel(CGUIHierarchyObject*);
     void HideAndPost(int code);
