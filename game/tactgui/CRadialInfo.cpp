@@ -159,6 +159,7 @@ void CRadialInfo::FindControls()
     }
     m_state = m_top ? AsWnd(m_top->FindChild("ControlState")) : nullptr;
     m_healthBar = m_top ? dynamic_cast<CGUIStackedBar*>(m_top->FindChild("ProgressHealthbar")) : nullptr;
+    CTactGameWnd::ColourHealthSegments(m_healthBar);
     m_actionBar = m_top ? dynamic_cast<CGUIProgressBar*>(m_top->FindChild("ActionBar")) : nullptr;
     m_aura = AsWnd(FindChild("ContainerViewAura"));
     for (int k = 0; k < STATUS_ICONS; ++k) {

@@ -146,6 +146,15 @@ CObjectiveRecord* ObjectiveRecordOf(CTactGame* game)
 
 }   // namespace
 
+void CTactGameWnd::ColourHealthSegments(CGUIStackedBar* bar)
+{
+    static constexpr float COLOURS[4][3] = {{0.1f, 0.8f, 0.2f}, {0.2f, 0.4f, 0.9f}, {0.85f, 0.1f, 0.1f},
+                                            {0.05f, 0.05f, 0.05f}};
+    for (int k = 0; bar && k < std::min(bar->GetSegmentCount(), 4); ++k)
+        if (CGUIControl* segment = bar->GetSegment(k).bar)
+            segment->SetModelColor(COLOURS[k], false, false);
+}
+
 const std::vector<int>& CTactGameWnd::ListenedCommands()
 {
     static const std::vector<int> codes = [] {
@@ -371,14 +380,7 @@ void CTactGameWnd::BindSoldierPanels()
             record.ammoBarRight->SetPercent(0);
         }
         record.healthBar = panel ? Find<CGUIStackedBar>(*panel, "Healthbar", "CGUIStackedBar") : nullptr;
-        if (record.healthBar) {
-            // The segments drawn from one piece take their colours here.
-            static constexpr float COLOURS[4][3] = {{0.1f, 0.8f, 0.2f}, {0.2f, 0.4f, 0.9f}, {0.85f, 0.1f, 0.1f},
-                                                    {0.05f, 0.05f, 0.05f}};
-            for (int k = 0; k < std::min(record.healthBar->GetSegmentCount(), 4); ++k)
-                if (CGUIControl* bar = record.healthBar->GetSegment(k).bar)
-                    bar->SetModelColor(COLOURS[k], false, false);
-        }
+        ColourHealthSegments(record.healthBar);
         record.fireModeButton = inPanel("ButtonFireMode");
         record.fireModeLabel = inPanel("LabelSingle");
         record.activity = inPanel("Activity");

@@ -63,6 +63,9 @@ public:
                  EV_RIGHT_CLICK = 33 };
     // The codes the window listens to, in the order one key event fires them.
     static const std::vector<int>& ListenedCommands();
+    // The health bar's segments, all drawn from one piece, take their colours: hit points green,
+    // stun blue, temporary damage red, permanent damage black.
+    static void ColourHealthSegments(CGUIStackedBar* bar);
 
     explicit CTactGameWnd(GUIScreen* desktop);
     ~CTactGameWnd() override;

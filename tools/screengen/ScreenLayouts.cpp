@@ -43,6 +43,10 @@ constexpr Look ROW = {{214, 210, 204}, {150, 156, 166}, {240, 240, 244}};
 
 constexpr int PROGRESS_HEIGHT = 14;
 constexpr const char* PROGRESS_PIECE = "Strategic/Models/Interface/Skins/ProgressPiece.TXT";
+// The piece of the thin bars over the radial display's ring: a bar draws its pieces at their own
+// height, so a thin bar needs a thin piece.
+constexpr int THIN_BAR_HEIGHT = 4;
+constexpr const char* THIN_PROGRESS_PIECE = "Strategic/Models/Interface/Skins/ProgressPieceThin.TXT";
 // The piece of an upright bar (the relation graph of the diplomacy page): the graph bar's width wide,
 // one pixel high.
 constexpr const char* GRAPH_PIECE = "Strategic/Models/Interface/Skins/GraphPiece.TXT";
@@ -1183,10 +1187,31 @@ Node RadialInfo()
     Node window = Make("WINDOW", "RadiaInfoWnd", 0, 0, 170, 176);
     window.properties.push_back("DUMMY_STYLE 0");
     Node circle = Frame("CONTROL", "LabelCircle", 45, 40, 80, 80, {{255, 200, 96}, {255, 200, 96}, {255, 200, 96}});
-    Node top = Group("ContainerTop", 35, 0, 100, 36);
+    Node top = Group("ContainerTop", 35, 0, 100, 44);
     Node plate = Panel("NameContainer", 29, 0, 42, 18, {Label("ControlName", 0, 0, 42, 18)});
     Node state = Label("ControlState", 0, 18, 100, 16);
-    top = With(std::move(top), {std::move(plate), std::move(state)});
+    // The health bar's four segments (hit points, stun, temporary and permanent damage) and the
+    // share of the step in hand, both over the ring's top, drawn from the thin piece.
+    const std::string thinPiece =
+        std::string("MODEL MODEL1 \"") + THIN_PROGRESS_PIECE + "\" LEFT_RIGHT_ORIENTATION END_OF_MODEL";
+    Node health = Make("STACKEDBAR", "ProgressHealthbar", 25, 34, 50, THIN_BAR_HEIGHT);
+    AddLook(health, LIST);
+    for (const char* segment : {"bar green", "bar blue", "bar red", "bar black"}) {
+        Node bar;
+        bar.keyword = "BAR";
+        bar.name = segment;
+        bar.properties = {"POSX 0 POSY 0", thinPiece};
+        health.children.push_back(std::move(bar));
+    }
+    Node action = Make("PROGRESS", "ActionBar", 25, 39, 50, THIN_BAR_HEIGHT);
+    AddLook(action, LIST);
+    action.properties.push_back("MAX_SIZE_0 50");
+    Node fill;
+    fill.keyword = "BAR_0";
+    fill.name = "Bar";
+    fill.properties = {"POSX 0 POSY 0", thinPiece};
+    action.children.push_back(std::move(fill));
+    top = With(std::move(top), {std::move(plate), std::move(state), std::move(health), std::move(action)});
     // The status icons of the unit pointed at, three rows of three at the ring's upper right; the
     // "Point" marker keeps them at their angle from the ring as it grows.
     std::vector<Node> auras;
@@ -1594,6 +1619,8 @@ const std::vector<ScreenFile>& ScreenFiles()
          {},
          {{"LabelCircle", "CGUIControl"},
           {"ContainerTop", "CGUIControl"},
+          {"ProgressHealthbar", "CGUIStackedBar"},
+          {"ActionBar", "CGUIProgressBar"},
           {"ContainerViewAura", "CGUIControl"},
           {"NameContainer", "CGUIControl"},
           {"ControlName", "CGUIControl"}}},
@@ -2288,6 +2315,7 @@ std::vector<SkinFile> SkinFiles()
 {
     // One pixel wide, the bar's height high; and the upright graph's piece.
     std::vector<SkinFile> files = {{PROGRESS_PIECE, CrLf(BarPiece("ProgressPiece", 1, PROGRESS_HEIGHT))},
+                                   {THIN_PROGRESS_PIECE, CrLf(BarPiece("ProgressPieceThin", 1, THIN_BAR_HEIGHT))},
                                    {GRAPH_PIECE, CrLf(BarPiece("GraphPiece", GRAPH_BAR_WIDTH, 1))}};
     for (int height : BUTTON_HEIGHTS)
         for (int slice = 0; slice < 3; ++slice)

@@ -20,12 +20,16 @@
 #include "platform/PlatKeys.h"
 #include "tests/game/tact/TactUnitStandIn.h"
 #include "tests/libvorrel/gui/ControlTestWindow.h"
+#include "libvorrel/gui/controls/CGUIProgressBar.h"
+#include "libvorrel/gui/controls/CGUIStackedBar.h"
 #include "tools/screengen/ScreenLayouts.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -628,7 +632,7 @@ TEST(TactWindowFigures, RadialPointsMoveOutWithTheRing)
 }
 
 // The shipped display finds its points: the status icons at their angle, the body-part buttons on
-// their row; the markers themselves are hidden. It has its state line, status icons and armour.
+// their row; the markers themselves are hidden.
 TEST_F(TactWindow, TheShippedRadialInfoHasItsPointsBarsAndKeeper)
 {
     auto pattern = std::make_unique<CRadialInfo>(window.get());
@@ -639,10 +643,73 @@ TEST_F(TactWindow, TheShippedRadialInfoHasItsPointsBarsAndKeeper)
         EXPECT_TRUE(point.marker->IsHidden());
     }
     EXPECT_EQ(points, (std::vector<std::pair<std::string, int>>{{"ContainerBodyParts", 1}, {"ContainerViewAura", 0}}));
+    EXPECT_NE(pattern->GetHealthBar(), nullptr);
+    EXPECT_NE(pattern->GetActionBar(), nullptr);
     EXPECT_NE(pattern->GetState(), nullptr);
     EXPECT_NE(pattern->GetArmour(), nullptr);
     for (int k = 0; k < CRadialInfo::STATUS_ICONS; ++k)
         ASSERT_NE(pattern->GetStatusIcon(k), nullptr) << k;
+}
+
+// The height of a generated skin piece: the highest y of its vertices (-1 for a file the generator
+// does not make).
+int PieceHeight(const std::string& path)
+{
+    for (const screengen::SkinFile& file : screengen::SkinFiles()) {
+        if (file.path != path)
+            continue;
+        std::istringstream in(file.bytes);
+        std::string word;
+        while (in >> word && word != "VERTS") {
+        }
+        int count = 0, height = 0;
+        in >> count;
+        for (int v = 0; v < count; ++v) {
+            float x = 0, y = 0, z = 0, u = 0, w = 0;
+            in >> x >> y >> z >> u >> w;
+            height = std::max(height, int(y));
+        }
+        return height;
+    }
+    return -1;
+}
+
+// A bar draws its pieces at the pieces' own height: the radial display's thin bars are made of a
+// piece as thin as they are (a 14-pixel piece drew them as blocks over the ring). Read from the
+// shipped definition: each bar's height and the pieces its parts name.
+TEST_F(TactWindow, TheRadialBarsAreDrawnFromPiecesOfTheirOwnHeight)
+{
+    const std::string text = Layout("RadiaInfoWnd");
+    for (const char* name : {"ProgressHealthbar", "ActionBar"}) {
+        SCOPED_TRACE(name);
+        const size_t begin = text.find(std::string("\"") + name + "\"");
+        const size_t end = text.find(std::string("END_OF_GUI_COMPONENT \"") + name + "\"");
+        ASSERT_NE(begin, std::string::npos);
+        ASSERT_NE(end, std::string::npos);
+        const std::string block = text.substr(begin, end - begin);
+        const size_t at = block.find("HEIGHT ");
+        ASSERT_NE(at, std::string::npos);
+        const int height = std::atoi(block.c_str() + at + 7);
+        EXPECT_GT(height, 0);
+        int pieces = 0;
+        for (size_t model = block.find("MODEL1 \""); model != std::string::npos;
+             model = block.find("MODEL1 \"", model + 1)) {
+            const size_t first = model + 8;
+            const std::string path = block.substr(first, block.find('"', first) - first);
+            EXPECT_EQ(PieceHeight(path), height) << path;
+            ++pieces;
+        }
+        EXPECT_EQ(pieces, std::string(name) == "ActionBar" ? 1 : 4);
+    }
+    // Both stand inside the top container, over the ring, and the display finds them.
+    auto pattern = std::make_unique<CRadialInfo>(window.get());
+    ASSERT_EQ(pattern->LoadDefinitionFromString(text.c_str()), 0);
+    const CGUIWnd* top = CGUIWnd::AsWnd(pattern->FindChild("ContainerTop"));
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(pattern->GetHealthBar(), nullptr);
+    ASSERT_NE(pattern->GetActionBar(), nullptr);
+    EXPECT_LE(pattern->GetHealthBar()->GetPosY() + pattern->GetHealthBar()->GetHeight(), top->GetHeight());
+    EXPECT_LE(pattern->GetActionBar()->GetPosY() + pattern->GetActionBar()->GetHeight(), top->GetHeight());
 }
 
 // In a mission of type 26 neutral units get no arrow.
