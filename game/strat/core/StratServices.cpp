@@ -1,5 +1,8 @@
 #include "game/strat/core/StratServices.h"
 
+#include "game/shell/app/CGameApp.h"
+#include "game/shell/saves/QuickSave.h"
+
 #include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/gui/objects/GUITimerTable.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
@@ -68,8 +71,9 @@ int IStratServices::ShowMessageDialog(int flags, int kind, const char16_t* capti
 
 int IStratServices::GetDifficulty() const
 {
-    // The profile does not hold a difficulty yet: the first level.
-    return 0;
+    // The game application's current profile; without a game application the first level.
+    auto* game = dynamic_cast<CGameApp*>(MainManager());
+    return game ? GetDifficultyLevel(game->GetProfileManager()) : 0;
 }
 
 ConfigFile* IStratServices::GetConfig() const

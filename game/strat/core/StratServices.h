@@ -25,7 +25,9 @@ public:
     // Runs the message dialog of the kind (3 scroll dialog, 4 standard) with the texts; the
     // pressed button's bit, 0 without a window manager.
     virtual int ShowMessageDialog(int flags, int kind, const char16_t* caption, const char16_t* body);
-    virtual int GetDifficulty() const;   // the active profile's, 0..3
+    // The game application's current profile's, 0..3 (1 with no profile selected); 0 without a
+    // game application.
+    virtual int GetDifficulty() const;
     virtual ConfigFile* GetConfig() const;   // null without an application
 
     // The installed services (not owned), or the defaults.

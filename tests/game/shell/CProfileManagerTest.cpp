@@ -5,6 +5,7 @@
 #include "game/shell/saves/CProfileManager.h"
 
 #include "game/shell/app/CGameApp.h"
+#include "game/strat/core/StratServices.h"
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "tests/game/shell/ShellTestApp.h"
 
@@ -93,6 +94,21 @@ TEST_F(ProfileFolders, FirstStartWritesAnEmptyList)
     EXPECT_TRUE(std::filesystem::is_directory("Profiles"));
     EXPECT_EQ(ReadFile("Profiles/profilesnfo.txt"),
               "#!TXT##\r\nCURRENT_PROFILE -1\r\nPROFILE_INFOS 0\r\nEND_OF_PROFILE_INFOS\r\n");
+}
+
+// The strategic and tactical rules ask the services for the difficulty: the current profile's level,
+// 1 while no profile is selected.
+TEST_F(ProfileFolders, TheRulesReadTheCurrentProfilesDifficulty)
+{
+    Start();
+    EXPECT_EQ(IStratServices::Get().GetDifficulty(), 1);
+    ASSERT_TRUE(profiles->CreateProfile(Name(u"Ann"), 3, nullptr));
+    ASSERT_TRUE(profiles->CreateProfile(Name(u"Bob"), 0, nullptr));
+    for (const auto& [name, level] : {std::pair{"Ann", 3}, std::pair{"Bob", 0}}) {
+        SCOPED_TRACE(name);
+        profiles->SelectProfileByName(name);
+        EXPECT_EQ(IStratServices::Get().GetDifficulty(), level);
+    }
 }
 
 TEST_F(ProfileFolders, NamesGiveFoldersAndTheirEncodings)
