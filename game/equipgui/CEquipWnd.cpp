@@ -135,6 +135,11 @@ void CEquipWnd::BuildBindings()
     }
     bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnEmptySlot, EV_CLICK, "ButtonEmptyBackpack"));
     bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnEmptySlot, EV_CLICK, "ButtonEmptyBelt"));
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnTokenSquadChanged, EV_CHANGED, "RadiobuttonSquad"));
+    for (const char* button : {"ButtonLoadMan", "ButtonUnloadMan"})
+        bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnLoadMan, EV_CLICK, button));
+    for (const char* button : {"ButtonLoadItem", "ButtonUnloadItem"})
+        bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnLoadItem, EV_CLICK, button));
     bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnDragStart, EV_DRAG_START, ""));
     bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnDoubleClick, EV_DOUBLE_CLICK, ""));
     bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnDrop, EV_DROP, ""));
@@ -258,14 +263,17 @@ void CEquipWnd::ShowButton(const char* name, bool show)
 void CEquipWnd::SetMode(int newMode)
 {
     mode = newMode;
-    // The phase decides the count kind; the shell passes the Myrmecol phase as mode 2.
-    countKind = mode == 2 ? COUNT_SHIPPED : COUNT_STORE;
-    ShowButton("ButtonToManufacture", mode == 0);
+    // The phase decides the count kind: in the Myrmecol phase the screen shows what is shipped, and
+    // production is out of reach.
+    const bool myrmecol = IsMyrmecolPhase();
+    countKind = myrmecol ? COUNT_SHIPPED : COUNT_STORE;
+    ShowButton("ButtonToManufacture", mode == 0 && !myrmecol);
     ShowButton("ButtonReturn", mode == 0 || mode == 3);
     ShowButton("ButtonReturnToBriefing", mode == 1);
     ShowButton("ButtonStart", mode == 1 || mode == 2);
-    if (mode == 3) {
+    if (mode == 3)
         countKind = COUNT_BOTH;
+    if (countKind == COUNT_BOTH) {
         ShowButton("ButtonLoadItem", true);
         ShowButton("ButtonLoadMan", true);
         ShowButton("ButtonCompose", false);
@@ -273,6 +281,8 @@ void CEquipWnd::SetMode(int newMode)
     }
     if (equipment && equipment->store)
         equipment->store->countKind = countKind;
+    if (CBarracks* barracks = Barracks())
+        barracks->viewFilter = countKind;
     if (equipSheet)
         equipSheet->SetCountKind(countKind);
 }
@@ -367,6 +377,15 @@ int CEquipWnd::OnKeyDown(int key, int repeat, int flags)
         return 0;
     case 112:
         OnGlossary(nullptr);
+        return 0;
+    case 33:
+    case 34:
+        // The previous or next token squad, wrapping.
+        if (CBarracks* barracks = Barracks()) {
+            const int count = CBarracks::TOKEN_SQUAD_COUNT;
+            const int step = key == 33 ? count - 1 : 1;
+            SelectTokenSquad((barracks->currentTokenSquadId + step) % count);
+        }
         return 0;
     default: return CTeamScreen::OnKeyDown(key, repeat, flags);
     }

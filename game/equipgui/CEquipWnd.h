@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+struct LoadItemsCounts;
 class CEquipPanel;
 class CEquipmentManager;
 class CGUIListBox;
@@ -122,6 +123,25 @@ public:
     // them.
     void SetSquadCounts(int members, int places) { squadMembers = members, squadPlaces = places; }
 
+    // ---- token squads and the spaceship's loading ----
+    // The token squad of the index (0..4) becomes current: a running drone composition ends, the
+    // squad and its remembered equipment are applied, and the lists, faces and views are rebuilt.
+    void SelectTokenSquad(int index);
+    // "RadiobuttonSquad" shows the token squad of the index, without taking it as a choice.
+    void ShowTokenSquad(int index);
+    // The load and unload buttons of soldiers and items are hidden (outside the ship's loading).
+    void HideLoadButtons();
+    // Loading the ship: the active soldier's load or unload button, and the item load button.
+    void UpdateManButtons();
+    void UpdateItemButtons();
+    // The active soldier goes on board, or leaves it: first in the list of other soldiers.
+    void ToggleShipped();
+    // The store item of a selection is split between the store and the ship by the load-items
+    // dialog (flags 2 loads, 34 unloads); the counts change only when the dialog answers 2.
+    void LoadSelectedItem(bool secondary);
+    // Runs the load-items dialog on the counts; its answer. Tests replace the dialog.
+    virtual int RunLoadItemsDialog(int flags, const char16_t* caption, LoadItemsCounts& counts);
+
     // ---- the store list ----
     void ApplyCategoryFilter(bool rebuild);
     void RefreshStore();
@@ -162,6 +182,9 @@ protected:
     void OnDoubleClick(CGUIHierarchyObject* sender);
     void OnRightDown(CGUIHierarchyObject* sender);
     void OnEmptySlot(CGUIHierarchyObject* sender);
+    void OnTokenSquadChanged(CGUIHierarchyObject* sender);
+    void OnLoadMan(CGUIHierarchyObject* sender);
+    void OnLoadItem(CGUIHierarchyObject* sender);
     void DropFace(CGUIWnd* face, CGUIWnd* target);
     CBarracks* Barracks() const;
     CGUIListBox* AvailableList() const;
@@ -192,4 +215,5 @@ protected:
     CGUIWnd* filterSlotControl = nullptr;         // not owned: a child
     std::vector<std::pair<int, int>> queuedQuickEquips;   // (slot kind, id) of double-clicked items
     bool facesDirty = false;                      // the faces are rebuilt at the next frame
+    bool showingTokenSquad = false;               // the token squad buttons follow the barracks
 };

@@ -23,9 +23,13 @@
 #include "game/strat/people/CCharacter.h"
 #include "game/strat/people/CStratUnit.h"
 #include "game/strat/people/CUnitTrainings.h"
+#include "game/shell/screens/CLoadItemsDialogWnd.h"
+#include "libvorrel/gui/controls/CGUIRadioButton.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "olk/LogFacility.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -127,6 +131,8 @@ void CEquipWnd::Refresh()
         barracks->ApplyTokenSquad(*token);
     if (CGUIListBox* store = StoreList())
         store->Clear();
+    HideLoadButtons();
+    ShowTokenSquad(barracks->currentTokenSquadId);
     ClearSelections(true, true);
     barracks->viewFilter = countKind;
     ApplyCategoryFilter(false);
@@ -136,6 +142,9 @@ void CEquipWnd::Refresh()
         SelectUnit(barracks->activeUnitId, true, true);
     else
         SelectFirstUnit(true, true);
+    UpdateManButtons();
+    UpdateItemButtons();
+    ShowButton("PanelLoad", countKind == COUNT_BOTH);
     RefreshStore();
     if (countKind == COUNT_BOTH)
         ShowCargoLoad();
@@ -275,6 +284,7 @@ void CEquipWnd::SelectUnit(int id, bool force, bool highlight)
     ClearItemDetails();
     filterSlotControl = nullptr;
     RefreshStore();
+    UpdateManButtons();
 }
 
 void CEquipWnd::SelectFirstUnit(bool force, bool highlight)
@@ -621,4 +631,144 @@ bool CEquipWnd::QuickEquip(int sourceKind, int itemId)
     RefreshUnitViews();
     RefreshStore();
     return true;
+}
+
+// ---- token squads and the spaceship's loading ----------------------------------------------------
+
+void CEquipWnd::ShowTokenSquad(int index)
+{
+    auto* radio = dynamic_cast<CGUIRadioButton*>(FindChild("RadiobuttonSquad"));
+    if (!radio || radio->GetSelectedIndex() == index)
+        return;
+    // The group learns its choice from the check; the window does not take it as the player's.
+    showingTokenSquad = true;
+    radio->UncheckAll();
+    radio->SetItemChecked(index, true);
+    showingTokenSquad = false;
+}
+
+void CEquipWnd::OnTokenSquadChanged(CGUIHierarchyObject* sender)
+{
+    if (showingTokenSquad)
+        return;
+    auto* radio = dynamic_cast<CGUIRadioButton*>(sender);
+    if (radio && radio->GetSelectedIndex() >= 0)
+        SelectTokenSquad(radio->GetSelectedIndex());
+}
+
+void CEquipWnd::SelectTokenSquad(int index)
+{
+    CBarracks* barracks = Barracks();
+    if (!barracks || !equipment || !barracks->GetTokenSquad(index))
+        return;
+    if (equipment->modifierActive && equipment->compositionOwner)
+        FinishDroneComposition(true);
+    if (CXichtPanel* face = FindFaceControl(barracks->GetActiveUnit()))
+        face->SetSelectedState(false);
+    barracks->SelectTokenSquad(index);
+    if (CTokenSquad* token = barracks->GetCurrentTokenSquad())
+        equipment->ReequipSquadFromTokens(*token);
+    ShowTokenSquad(index);
+    ClearSelections(true, true);
+    FillAvailableList();
+    FillSquadSlots();
+    if (barracks->GetActiveUnit())
+        SelectUnit(barracks->activeUnitId, true, true);
+    else
+        SelectFirstUnit(true, true);
+}
+
+void CEquipWnd::HideLoadButtons()
+{
+    for (const char* name : {"ButtonLoadMan", "ButtonUnloadMan", "ButtonLoadItem", "ButtonUnloadItem"})
+        ShowButton(name, false);
+}
+
+void CEquipWnd::UpdateManButtons()
+{
+    CBarracks* barracks = Barracks();
+    const CStratUnit* soldier = barracks ? barracks->GetActiveUnit() : nullptr;
+    if (countKind != COUNT_BOTH || !soldier) {
+        ShowButton("ButtonLoadMan", false);
+        ShowButton("ButtonUnloadMan", false);
+        return;
+    }
+    ShowButton("ButtonUnloadMan", soldier->isShipped);
+    ShowButton("ButtonLoadMan", !soldier->isShipped);
+}
+
+void CEquipWnd::UpdateItemButtons()
+{
+    ShowButton("ButtonLoadItem", countKind == COUNT_BOTH);
+    ShowButton("ButtonUnloadItem", false);
+}
+
+void CEquipWnd::OnLoadMan(CGUIHierarchyObject*)
+{
+    if (countKind == COUNT_BOTH)
+        ToggleShipped();
+}
+
+void CEquipWnd::ToggleShipped()
+{
+    CBarracks* barracks = Barracks();
+    CStratUnit* soldier = barracks ? barracks->GetActiveUnit() : nullptr;
+    if (!soldier)
+        return;
+    // Out of his squad place or the list, and first among the others.
+    barracks->RemoveUnitFromSquad(soldier->id, false);
+    barracks->RemoveFromCrew(soldier->id);
+    barracks->AddUnitToSquad(soldier->id, 0, false, false);
+    soldier->isShipped = !soldier->isShipped;
+    ClearSelections(true, true);
+    FillAvailableList();
+    FillSquadSlots();
+    SelectUnit(soldier->id, true, true);
+    UpdateManButtons();
+    ShowCargoLoad();
+}
+
+void CEquipWnd::OnLoadItem(CGUIHierarchyObject*)
+{
+    if (countKind != COUNT_BOTH || !equipment)
+        return;
+    if (equipment->GetPrimaryKind() == 0 || equipment->GetPrimaryKind() == 1)
+        LoadSelectedItem(false);
+    else if (equipment->GetSecondaryKind() == 0 || equipment->GetSecondaryKind() == 1)
+        LoadSelectedItem(true);
+    FillStoreList();
+    ShowCargoLoad();
+}
+
+void CEquipWnd::LoadSelectedItem(bool secondary)
+{
+    CStore* store = equipment ? equipment->store : nullptr;
+    if (!store)
+        return;
+    const SEquipSelection& selection = secondary ? equipment->lastSecondarySelection : equipment->lastPrimarySelection;
+    int index = 0;
+    CStoreItem* item = store->FindById(selection.tagInt, index);
+    if (!item)
+        return;
+    LoadItemsCounts counts;
+    counts.storeCount1 = item->count;
+    counts.storeCount2 = item->shipped;
+    counts.ammo = item->IsAmmo() && item->GetAmmoState().IsOnePiece();
+    counts.ammoValue = counts.ammo ? std::max(1, item->GetAmmoState().GetQuantity()) : 1;
+    const olk::CWString name = item->GetName().GetText();
+    if (RunLoadItemsDialog(secondary ? 34 : 2, name.GetBuffer(), counts) != 2)
+        return;
+    // The dialog splits what there is; a split of another total is not taken.
+    const long long before = static_cast<long long>(item->count) + item->shipped;
+    const long long after = static_cast<long long>(counts.storeCount1) + counts.storeCount2;
+    if (counts.storeCount1 < 0 || counts.storeCount2 < 0 || after != before)
+        return;
+    item->count = counts.storeCount1;
+    item->shipped = counts.storeCount2;
+}
+
+int CEquipWnd::RunLoadItemsDialog(int flags, const char16_t* caption, LoadItemsCounts& counts)
+{
+    GUIWndManager* manager = GetWindowManager();
+    return manager ? manager->ShowDialog(flags, 5, caption, u"", this, &counts) : 0;
 }

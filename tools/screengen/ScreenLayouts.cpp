@@ -843,13 +843,38 @@ Node TeamManagement()
                         {sort, List("Store", 6, 96, 422, 350, {entry}), info});
     AddLook(sheet, PANEL);
 
+    // The five token squads beside the title: each remembers a line-up and its equipment.
+    Node tokens = Make("RADIOBUTTON", "RadiobuttonSquad", 240, 8, 5 * 40, 26);
+    for (int token = 0; token < 5; ++token) {
+        Node box = Make("CHECKBOX", "TokenSquad" + std::to_string(token + 1), token * 40, 0, 36, 24);
+        box.properties.push_back(ButtonSkin(36, 24));
+        box.properties.push_back(ButtonText("ID_TOKEN_SQUAD_" + std::to_string(token + 1), -1, 5));
+        if (token == 0)
+            box.properties.push_back("CHECKED");
+        tokens.children.push_back(std::move(box));
+    }
+    // Loading the spaceship: how full its cargo hold and its living quarters are.
+    const auto loadDisplay = [](const char* name, const char* key, int x) {
+        return Group(name, x, 0, 220, 30,
+                     {Label("Caption", 0, 0, 150, 14, key), Label("LabelScore", 160, 0, 60, 14),
+                      Progress("Progress", 0, 18, 220)});
+    };
+    Node cargo = Group("PanelLoad", 560, 4, 460, 32,
+                       {loadDisplay("MaterialLoad", "ID_MATERIAL_LOAD", 0), loadDisplay("PeopleLoad", "ID_PEOPLE_LOAD", 240)});
+
     Node window = Make("WINDOW", "TeamManagementWnd", 0, 0, 1024, 768);
     AddLook(window, PANEL);
     window.properties.push_back(ClearColour(PANEL));
     window.properties.push_back(PanelText("ID_TITLE", 20, 14, "normal_bold"));
     return With(std::move(window),
                 {Label("CaptionAvailable", 10, 40, 140, 20, "ID_CAPTION_AVAILABLE"), available, squad, inventory,
-                 quickInfo, sheet, Button("ButtonEmptyBelt", 10, 718, 140, 32, "ID_EMPTY_BELT"),
+                 quickInfo, sheet, tokens, cargo,
+                 // The ship's loading buttons take the places of the buttons its mode hides.
+                 Button("ButtonLoadMan", 460, 718, 150, 32, "ID_LOAD_MAN"),
+                 Button("ButtonUnloadMan", 460, 718, 150, 32, "ID_UNLOAD_MAN"),
+                 Button("ButtonLoadItem", 620, 718, 130, 32, "ID_LOAD_ITEM"),
+                 Button("ButtonUnloadItem", 760, 718, 130, 32, "ID_UNLOAD_ITEM"),
+                 Button("ButtonEmptyBelt", 10, 718, 140, 32, "ID_EMPTY_BELT"),
                  Button("ButtonEmptyBackpack", 160, 718, 160, 32, "ID_EMPTY_BACKPACK"),
                  Button("ButtonGlossary", 330, 718, 120, 32, "ID_GLOSSARY"),
                  Button("ButtonToManufacture", 460, 718, 150, 32, "ID_TO_MANUFACTURE"),
@@ -1515,7 +1540,15 @@ const std::vector<ScreenFile>& ScreenFiles()
           {"ButtonStart", "CGUIButton"},
           {"ButtonToManufacture", "CGUIButton"},
           {"ButtonEmptyBackpack", "CGUIButton"},
-          {"ButtonEmptyBelt", "CGUIButton"}}},
+          {"ButtonEmptyBelt", "CGUIButton"},
+          {"RadiobuttonSquad", "CGUIRadioButton"},
+          {"PanelLoad", "CGUIControl"},
+          {"MaterialLoad", "CGUIControl"},
+          {"PeopleLoad", "CGUIControl"},
+          {"ButtonLoadMan", "CGUIButton"},
+          {"ButtonUnloadMan", "CGUIButton"},
+          {"ButtonLoadItem", "CGUIButton"},
+          {"ButtonUnloadItem", "CGUIButton"}}},
         {"Strategic/Configs/Interface/AskMaterialWnd_opt.txt",
          "AskMaterialWnd",
          true,

@@ -8,6 +8,7 @@
 #include "game/items/Equipment.h"
 #include "game/strat/economy/CEquipmentManager.h"
 #include "game/strat/economy/CStore.h"
+#include "game/strat/people/CBarracks.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "tests/game/items/ItemTestSupport.h"
@@ -27,7 +28,9 @@ class RecordingWnd : public CEquipWnd
 public:
     RecordingWnd() : CEquipWnd(nullptr) {}
     void PostLeave(int code) override { posted.push_back(code); }
+    bool IsMyrmecolPhase() override { return myrmecol; }
     std::vector<int> posted;
+    bool myrmecol = false;
 };
 
 CGUIWnd* Add(CGUIWnd* parent, const char* name, CGUIWnd* control = nullptr)
@@ -62,6 +65,7 @@ protected:
             Add(grid, square);
         window.FindButton("ButtonCancelCompose")->Hide();
         equipment.store = &store;
+        equipment.barracks = &barracks;
         window.BindControls();
         window.SetEquipment(&equipment);
         window.RefreshLook();   // the window takes events from now on
@@ -71,21 +75,28 @@ protected:
 
     EquipmentFixture table;
     CStore store;
+    CBarracks barracks;
     CEquipmentManager equipment;
     RecordingWnd window;
 };
 
 TEST_F(EquipWindow, EachModeShowsItsButtonsAndPostsItsCommands)
 {
-    struct Case { int mode; bool ret, toBriefing, start, manufacture; int countKind; std::vector<int> posted; };
+    // The phase, not the mode, decides between the store and the shipped counts; loading the ship
+    // counts both.
+    struct Case { int mode; bool myrmecol; bool ret, toBriefing, start, manufacture; int countKind; std::vector<int> posted; };
     const Case cases[] = {
-        {0, true, false, false, true, 1, {48, 47, 50}},
-        {1, false, true, true, false, 1, {58, 47, 60, 57, 50}},
-        {2, false, false, true, false, 2, {127, 47, 125, 50}},
-        {3, true, false, false, false, 3, {48, 119, 50}},
+        {0, false, true, false, false, true, 1, {48, 47, 50}},
+        {1, false, false, true, true, false, 1, {58, 47, 60, 57, 50}},
+        {2, false, false, false, true, false, 1, {127, 47, 125, 50}},
+        {3, false, true, false, false, false, 3, {48, 119, 50}},
+        {0, true, true, false, false, false, 2, {48, 47, 50}},
+        {2, true, false, false, true, false, 2, {127, 47, 125, 50}},
+        {3, true, true, false, false, false, 3, {48, 119, 50}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(std::to_string(c.mode) + (c.myrmecol ? " Myrmecol phase" : ""));
+        window.myrmecol = c.myrmecol;
         window.SetMode(c.mode);
         EXPECT_EQ(Shown("ButtonReturn"), c.ret);
         EXPECT_EQ(Shown("ButtonReturnToBriefing"), c.toBriefing);
@@ -93,6 +104,7 @@ TEST_F(EquipWindow, EachModeShowsItsButtonsAndPostsItsCommands)
         EXPECT_EQ(Shown("ButtonToManufacture"), c.manufacture);
         EXPECT_EQ(window.GetCountKind(), c.countKind);
         EXPECT_EQ(store.countKind, c.countKind);
+        EXPECT_EQ(barracks.viewFilter, c.countKind);
         window.posted.clear();
         for (const char* button : {"ButtonGlossary", "ButtonReturn", "ButtonReturnToBriefing", "ButtonStart",
                                    "ButtonToManufacture", "ButtonChangeNick"})
@@ -103,6 +115,7 @@ TEST_F(EquipWindow, EachModeShowsItsButtonsAndPostsItsCommands)
         EXPECT_EQ(window.OnKeyDown(CEquipWnd::KEY_BACKSPACE, 0, 0), 0);
         EXPECT_EQ(window.posted, std::vector<int>{50});
     }
+    window.myrmecol = false;
     window.SetMode(3);
     EXPECT_TRUE(Shown("ButtonLoadItem"));
     EXPECT_FALSE(Shown("ButtonCompose"));

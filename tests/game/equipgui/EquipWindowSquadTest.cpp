@@ -6,6 +6,8 @@
 
 #include "game/equipgui/CInventoryPanel.h"
 #include "game/equipgui/CSoldierPanel.h"
+#include "game/shell/screens/CLoadItemsDialogWnd.h"
+#include "libvorrel/gui/controls/CGUIRadioButton.h"
 #include "game/strat/people/CUnitHealth.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "tests/game/equipgui/SoldierPagesSupport.h"
@@ -34,7 +36,20 @@ class TestWindow : public CEquipWnd
 public:
     TestWindow() : CEquipWnd(nullptr) {}
     void PostLeave(int code) override { posted.push_back(code); }
+    // The load-items dialog: records its flags and counts, answers with the split and the answer set.
+    int RunLoadItemsDialog(int flags, const char16_t*, LoadItemsCounts& counts) override
+    {
+        dialogFlags.push_back(flags);
+        asked = counts;
+        counts.storeCount1 = split.first;
+        counts.storeCount2 = split.second;
+        return answer;
+    }
     std::vector<int> posted;
+    std::vector<int> dialogFlags;
+    LoadItemsCounts asked;
+    std::pair<int, int> split{0, 0};
+    int answer = 1;
 };
 
 class EquipWindowSquad : public Pages
@@ -180,4 +195,96 @@ TEST_F(EquipWindowSquad, AnItemLetGoOverTheWindowGoesBackToTheStore)
     EXPECT_EQ(rules.GetStoreItemCount(storeId), 2);
     EXPECT_EQ(equip->GetDraggedObject(), nullptr);
     equip->OnUpdate();   // the control goes
+}
+
+TEST_F(EquipWindowSquad, TheTokenSquadButtonsAndPageKeysChooseTheTokenSquad)
+{
+    Recruit(0);
+    equip->SetMode(0);
+    equip->Refresh();
+    auto* radio = dynamic_cast<CGUIRadioButton*>(equip->FindChild("RadiobuttonSquad"));
+    ASSERT_NE(radio, nullptr);
+    EXPECT_EQ(radio->GetSelectedIndex(), 0);
+    const struct { int key; int token; } steps[] = {{34, 1}, {33, 0}, {33, 4}, {34, 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        EXPECT_EQ(equip->OnKeyDown(step.key, 0, 0), 0);
+        EXPECT_EQ(barracks.currentTokenSquadId, step.token);
+        EXPECT_EQ(radio->GetSelectedIndex(), step.token);
+    }
+    // The player's choice of a button.
+    radio->SetItemChecked(2, true);
+    EXPECT_EQ(barracks.currentTokenSquadId, 2);
+}
+
+TEST_F(EquipWindowSquad, LoadingTheShipTakesTheActiveSoldierAboardAndBack)
+{
+    Recruit(0);
+    CStratUnit* soldier = Recruit(1);
+    equip->SetMode(3);
+    equip->Refresh();
+    equip->SelectUnit(soldier->id, true, true);
+    const auto shown = [&](const char* name) { return equip->IsButtonUsable(name); };
+    EXPECT_TRUE(shown("ButtonLoadMan"));
+    EXPECT_FALSE(shown("ButtonUnloadMan"));
+    EXPECT_TRUE(shown("ButtonLoadItem"));
+    EXPECT_FALSE(equip->FindButton("PanelLoad")->IsHidden());
+    for (const bool aboard : {true, false}) {
+        SCOPED_TRACE(aboard);
+        const char* button = aboard ? "ButtonLoadMan" : "ButtonUnloadMan";
+        equip->HandleEvent(button, 5, equip->FindButton(button));
+        EXPECT_EQ(soldier->isShipped, aboard);
+        // Out of his place and first among the others.
+        EXPECT_FALSE(barracks.IsInSquad(soldier->id));
+        EXPECT_EQ(barracks.FindInCrew(soldier->id), 0);
+        EXPECT_EQ(shown("ButtonUnloadMan"), aboard);
+        EXPECT_EQ(shown("ButtonLoadMan"), !aboard);
+    }
+    // Outside the ship's loading there are no load buttons.
+    equip->SetMode(0);
+    equip->Refresh();
+    for (const char* name : {"ButtonLoadMan", "ButtonUnloadMan", "ButtonLoadItem", "ButtonUnloadItem"})
+        EXPECT_FALSE(shown(name)) << name;
+    EXPECT_TRUE(equip->FindButton("PanelLoad")->IsHidden());
+}
+
+TEST_F(EquipWindowSquad, TheLoadDialogSplitsASelectedStoreItemOnlyWhenConfirmed)
+{
+    Recruit(0);
+    const int storeId = store.AddItem(table.Make("Grenade launcher"), 4);
+    int index = 0;
+    CStoreItem* item = store.FindById(storeId, index);
+    ASSERT_NE(item, nullptr);
+    equip->SetMode(3);
+    equip->Refresh();
+    rules.SetPrimarySelection(0, storeId);
+    struct Case { int answer; std::pair<int, int> split; int count, shipped; };
+    const Case cases[] = {
+        {1, {1, 3}, 4, 0},    // cancelled
+        {2, {1, 3}, 1, 3},    // confirmed
+        {2, {5, 5}, 1, 3},    // a split of another total is not taken
+        {2, {-1, 5}, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        equip->answer = c.answer;
+        equip->split = c.split;
+        equip->HandleEvent("ButtonLoadItem", 5, equip->FindButton("ButtonLoadItem"));
+        EXPECT_EQ(equip->dialogFlags.back(), 2);
+        EXPECT_EQ(item->count, c.count);
+        EXPECT_EQ(item->shipped, c.shipped);
+    }
+    EXPECT_EQ(equip->asked.storeCount1, 1);
+    EXPECT_EQ(equip->asked.storeCount2, 3);
+    // A store item only as the second selection is unloaded.
+    rules.SetPrimarySelection(39, -1);
+    rules.SetSecondarySelection(0, storeId);
+    equip->answer = 1;
+    equip->HandleEvent("ButtonLoadItem", 5, equip->FindButton("ButtonLoadItem"));
+    EXPECT_EQ(equip->dialogFlags.back(), 34);
+    // Outside the ship's loading the button does nothing.
+    equip->SetMode(0);
+    const size_t runs = equip->dialogFlags.size();
+    equip->HandleEvent("ButtonLoadItem", 5, equip->FindButton("ButtonLoadItem"));
+    EXPECT_EQ(equip->dialogFlags.size(), runs);
 }
