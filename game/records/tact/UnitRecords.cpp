@@ -98,6 +98,21 @@ int DroppedSlot(int flags, CMDSStream* stream, const char* key, int mask)
     return SavePointerField<T>(flags, stream, key, nullptr, mask);
 }
 
+// "plan": the unit's plan queue in its slot, read in place. A unit cannot go without a plan to run,
+// so "PTR" 0 fails the unit (reported).
+int PlanSlot(int flags, CMDSStream* stream, int mask, CTactUnit& unit)
+{
+    if (!(flags & lsLoad))
+        return SavePointerField(flags, stream, "plan", unit.plan.get(), mask);
+    bool set = false;
+    RECORD_KEY(mdsrec::ReadSlotHead(stream, set));
+    if (!set) {
+        OLK_REPORT("saved unit has no plan\n");
+        return MDS_ELEMENT_FAILED;
+    }
+    return unit.plan->LoadSave(flags, stream, "plan", mask);
+}
+
 // "buildingNodeInfo": the building the unit stands in, written with its subtree. The node belongs
 // to the node tree, so a load never reads into it: a filled slot is read into a node of the unit's
 // own, held until the tree's node takes its place after the load; "PTR" 0 leaves the unit outside.
@@ -238,7 +253,7 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
         return 0;
     HeldStream held(recordStream, stream);
     RECORD_KEY(Open(flags, stream, "TactUnit", fieldName));
-    RECORD_KEY(plan->LoadSave(flags, stream, "plan", mask));
+    RECORD_KEY(PlanSlot(flags, stream, mask, *this));
     RECORD_KEY(Int(flags, stream, "id", id));
     RECORD_KEY(Int(flags, stream, "stratId", stratId));
     RECORD_KEY(Int(flags, stream, "slot", slot));

@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -275,6 +277,28 @@ TEST_F(SavedMission, AMissionLoadedFromItsSaveSavesAsTheOriginal)
 
 // Changes the saved mission's record in the save's strategic part: `edit` gets the part's text and
 // the position of the mission's "templateName" field.
+void EditSavedPart(const olk::CAString& archiveName, const char* part, const std::function<void(std::string&)>& edit)
+{
+    olk::CFatVirtualFileSystem archive(archiveName.c_str(), olk::VFS_READ | olk::VFS_WRITE);
+    ASSERT_TRUE(archive.IsValid());
+    int handle = archive.Open(part, olk::VFS_READ);
+    ASSERT_GE(handle, 0);
+    std::string text(size_t(std::max(archive.Length(handle), 0)), '\0');
+    ASSERT_EQ(archive.Read(handle, text.data(), int(text.size())), int(text.size()));
+    archive.Close(handle);
+    edit(text);
+    handle = archive.Open(part, olk::VFS_READ | olk::VFS_WRITE | olk::VFS_CREATE | olk::VFS_TRUNCATE);
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(archive.Write(handle, text.data(), int(text.size())), int(text.size()));
+    archive.Close(handle);
+}
+
+std::string FileBytes(const olk::CAString& name)
+{
+    std::ifstream in(name.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void EditSavedMission(const olk::CAString& archiveName, const std::function<void(std::string&, size_t)>& edit)
 {
     olk::CFatVirtualFileSystem archive(archiveName.c_str(), olk::VFS_READ | olk::VFS_WRITE);
@@ -369,6 +393,101 @@ TEST_F(SavedMission, ASaveWhoseMapCannotBeBuiltEndsOnTheMainMenuWithItsMessage)
         EXPECT_FALSE(shell.game->HasLoadFailed());
         EXPECT_EQ(dialogRuns, before + 1);
         EXPECT_EQ(body, u"The saved game could not be loaded.");
+    }
+}
+
+// Damaged tactical parts made from real saves by hand: each load, the first from the running
+// mission and the others from the main menu it ends on, ends on the main menu with the load
+// failure's message; the archive is left as it was and stays listed.
+TEST_F(SavedMission, ADamagedTacticalPartEndsOnTheMainMenuAndLeavesTheSave)
+{
+    StartTutorialMission();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    PlayTicks(*game, 20);
+    CSaveManager* saves = shell.game->GetSaveManager();
+    // The line before the first line holding the text; npos when there is none.
+    const auto lineBefore = [](const std::string& text, const char* what) {
+        const size_t at = text.find(what);
+        if (at == std::string::npos)
+            return std::string::npos;
+        const size_t end = text.rfind("\r\n", at);
+        return end == std::string::npos ? std::string::npos : text.rfind("\r\n", end - 1) + 2;
+    };
+    struct Case
+    {
+        const char16_t* save;
+        std::function<void(std::string&)> edit;
+    };
+    const Case cases[] = {
+        {u"Cut after units",
+         [](std::string& text) {
+             const size_t end = text.find("END_OF_UnitMng\r\n");
+             ASSERT_NE(end, std::string::npos);
+             text.resize(end + 16);
+         }},
+        {u"Squads without PTR",
+         [&](std::string& text) {
+             const size_t line = lineBefore(text, "SquadMng CSquadMng RECORD");
+             ASSERT_NE(line, std::string::npos);
+             text.erase(line, text.find("\r\n", line) + 2 - line);
+         }},
+        {u"Unit without plan",
+         [&](std::string& text) {
+             const size_t line = lineBefore(text, "plan TactUnit RECORD");
+             ASSERT_NE(line, std::string::npos);
+             text.replace(text.find("PTR 1", line), 5, "PTR 0");
+         }},
+        {u"Misspelt status key",
+         [](std::string& text) {
+             const size_t record = text.find("CAuraManager RECORD\r\n");
+             ASSERT_NE(record, std::string::npos);
+             const size_t key = text.find_first_not_of(' ', record + 21);
+             text[key] = 'Q';
+         }},
+    };
+    std::vector<olk::CAString> archives;
+    std::vector<std::string> bytes;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(saves->SaveGame(profiletest::Name(c.save), nullptr, 1, false, ""));
+        const int index = SaveIndexOf(c.save);
+        ASSERT_GE(index, 0);
+        saves->GetArchiveName(*saves->GetSave(index), archives.emplace_back());
+        EditSavedPart(archives.back(), "tact_game", c.edit);
+        if (HasFatalFailure())
+            return;
+        bytes.push_back(FileBytes(archives.back()));
+    }
+
+    std::u16string body;
+    int dialogRuns = 0;
+    auto* dialog = dynamic_cast<CZUNDialogWnd*>(shell.game->GetDialogWnd(4));
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetApp(nullptr);
+    dialog->SetPump([&] {
+        ++dialogRuns;
+        body = dialog->GetBodyControl() ? dialog->GetBodyControl()->GetCaption().GetText().c_str() : u"";
+        dialog->EndModal();
+    });
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.save, c.save + std::char_traits<char16_t>::length(c.save)));
+        const int before = dialogRuns;
+        body.clear();
+        saves->SelectSave(SaveIndexOf(c.save));
+        ASSERT_GE(saves->GetSelectedSave(), 0);
+        shell.game->DispatchCommand(i == 0 ? 111 : 95, nullptr, 0);
+        for (int frame = 0; frame < 60 && dialogRuns == before; ++frame)
+            shell.Frame();
+        Frames(2);
+        EXPECT_EQ(shell.game->GetState(), CGameApp::asMainMenu);
+        EXPECT_EQ(CTactGame::GetCurrent(), nullptr);
+        EXPECT_EQ(dialogRuns, before + 1);
+        EXPECT_EQ(body, u"The saved game could not be loaded.");
+        EXPECT_GE(SaveIndexOf(c.save), 0);
+        EXPECT_TRUE(FileBytes(archives[i]) == bytes[i]);
     }
 }
 

@@ -456,6 +456,7 @@ TEST(TactRecords, APlacedUnitCarriesItsSoldiersBodyInItsRecord)
     EXPECT_EQ(text.substr(next, block - next).find_first_not_of(' '), std::string::npos) << text.substr(ai);
     EXPECT_EQ(text.substr(text.size() - 34), "END_OF_HUMANOID\r\nEND_OF_TactUnit\r\n");
     // The inner plan record bears the unit's type name and closes before "id".
+    EXPECT_EQ(text.find("TactUnit RECORD\r\n  PTR 1\r\n  plan TactUnit RECORD\r\n"), 0u) << text.substr(0, 200);
     EXPECT_LT(text.find("  plan TactUnit RECORD\r\n"), text.find("  END_OF_TactUnit\r\n  id INT 0\r\n"));
 
     // The soldier outlives the unit, which lets go of him when it dies.
@@ -496,6 +497,12 @@ TEST(TactRecords, AUnitsBodyBlockIsReadOnlyAsItsKind)
     ASSERT_EQ(Load(plain, bodiless + "next", ""), 0);
     EXPECT_EQ(plain.heldSubject, nullptr);
     plain.placed = false;
+
+    // A unit without a plan to run does not read.
+    CTactUnit planless;
+    EXPECT_EQ(Load(planless, Replaced(text, "PTR 1\r\n  plan TactUnit", "PTR 0\r\n  plan TactUnit"), ""),
+              MDS_ELEMENT_FAILED);
+    planless.placed = false;
 
     CTactUnit creature;
     EXPECT_EQ(Load(creature, Replaced(text, "isHumanoid BOOL TRUE", "isHumanoid BOOL FALSE"), ""), MDS_NAME_MISMATCH);
