@@ -457,7 +457,12 @@ void CTactGame::CreateMissionManagers(std::unique_ptr<PlatformCreator> platforms
         m_ownSeam->SetUnits(unitMng);
         m_ownSeam->SetPlatforms(platformMng);
         m_ownSeam->SetDoors(dynamic_cast<CDoorMng*>(m_managers[TMS_DOOR]));
-        m_ownSeam->SetNodes(dynamic_cast<CNodesInfoMng*>(m_managers[TMS_NODES_INFO]));
+        auto* nodesMng = dynamic_cast<CNodesInfoMng*>(m_managers[TMS_NODES_INFO]);
+        m_ownSeam->SetNodes(nodesMng);
+        // The node tree asks the units where they stand, which building holds them and shows them
+        // anew when the level changes.
+        if (nodesMng)
+            nodesMng->SetServices(GetActiveScene(), platformMng, nullptr, m_ownSeam->GetNodeLinks());
     }
     SetUpMissionItems();
 }

@@ -8,6 +8,7 @@
 #include "game/strat/people/CStratUnit.h"
 #include "game/unitanim/subjects/CAnimSubject.h"
 #include "game/units/manager/CUnitMng.h"
+#include "game/units/unit/CTactUnit.h"
 
 #include <algorithm>
 
@@ -404,4 +405,71 @@ void CUnitMngSeam::AttackAtBodyPart(int targetId, int group)
 {
     if (m_units && m_units->GetUnit(targetId) && group >= 0 && group <= 3)
         m_units->GetSelection().GroupAttackUnitAtBodyPart(targetId, 0, group);
+}
+
+// ---- the units as the node-information manager asks for them ------------------------------------
+
+CTactUnit* CUnitNodeLinks::Unit(int id) const
+{
+    return m_units ? m_units->GetUnit(id) : nullptr;
+}
+
+int CUnitNodeLinks::GetUnitCount() const
+{
+    return m_units ? m_units->GetUnitCount() : 0;
+}
+
+int CUnitNodeLinks::GetUnitId(int index) const
+{
+    return CUnitMng::GetUnitId(Unit(index));
+}
+
+bool CUnitNodeLinks::IsPlaced(int id) const
+{
+    const CTactUnit* unit = Unit(id);
+    return unit && unit->IsPlaced();
+}
+
+bool CUnitNodeLinks::IsPlayerUnit(int id) const
+{
+    const CTactUnit* unit = Unit(id);
+    return unit && unit->IsPlayerControlled();
+}
+
+SFieldId CUnitNodeLinks::GetField(int id) const
+{
+    const CTactUnit* unit = Unit(id);
+    return unit && unit->currentData ? unit->currentData->field : SFieldId{};
+}
+
+int CUnitNodeLinks::GetFootprintClass(int id) const
+{
+    const CTactUnit* unit = Unit(id);
+    return unit && unit->currentData ? unit->currentData->shapeId : 0;
+}
+
+int CUnitNodeLinks::GetDirection(int id) const
+{
+    const CTactUnit* unit = Unit(id);
+    return unit && unit->currentData ? unit->currentData->stance.dir : -1;
+}
+
+CNodeInfoBuilding* CUnitNodeLinks::GetBuilding(int id) const
+{
+    const CTactUnit* unit = Unit(id);
+    return unit ? unit->GetBuildingNode() : nullptr;
+}
+
+void CUnitNodeLinks::SetBuilding(int id, CNodeInfoBuilding* building)
+{
+    if (CTactUnit* unit = Unit(id))
+        unit->SetBuildingNode(building);
+}
+
+void CUnitNodeLinks::RefreshUnits()
+{
+    // The units above the level now shown are hidden from the player, those below shown again.
+    for (int i = 0; i < GetUnitCount(); ++i)
+        if (CTactUnit* unit = Unit(i); unit && unit->IsPlaced())
+            unit->visibility.UpdateMarker();
 }

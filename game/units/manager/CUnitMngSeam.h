@@ -10,6 +10,7 @@
 #include "game/map/platforms/CPlatformMngSeam.h"
 #include "game/tact/core/CTactDebugSeam.h"
 #include "game/tact/core/CTactUnitSeam.h"
+#include "game/units/manager/CUnitNodeLinks.h"
 
 class CNodesInfoMng;
 class CUnitMng;
@@ -17,10 +18,16 @@ class CUnitMng;
 class CUnitMngSeam : public CPlatformMngSeam, public CTactUnitSeam, public CTactDebugSeam
 {
 public:
-    void SetUnits(CUnitMng* units) { m_units = units; }
+    void SetUnits(CUnitMng* units)
+    {
+        m_units = units;
+        m_nodeLinks.SetUnits(units);
+    }
     CUnitMng* GetUnits() const { return m_units; }
     // The building levels come from the node-information manager (none: one level). Not owned.
     void SetNodes(CNodesInfoMng* nodes) { m_nodes = nodes; }
+    // The units as the node-information manager asks for them (where they stand, their buildings).
+    INodeInfoUnits* GetNodeLinks() { return &m_nodeLinks; }
 
     // --- the manager seam's unit share -----------------------------------------------------------
     // Pending orders are cleared before the step's checks; the units tick once per game tick.
@@ -100,4 +107,5 @@ public:
 private:
     CUnitMng* m_units = nullptr;
     CNodesInfoMng* m_nodes = nullptr;
+    CUnitNodeLinks m_nodeLinks;
 };
