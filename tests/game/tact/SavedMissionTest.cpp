@@ -8,6 +8,7 @@
 // build/sanitize/pictures/saved-mission-broken-map.png.
 
 #include "game/configdb/tables/MissionRecords.h"
+#include "game/map/paths/CNodesInfoMng.h"
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/shell/saves/CProfileManager.h"
 #include "game/shell/saves/CSaveManager.h"
@@ -20,13 +21,15 @@
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/shell/ProfileTestSupport.h"
 #include "tests/game/tact/RunningMissionFixture.h"
+#include "tests/game/tact/SavedRecordLayouts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -228,6 +231,7 @@ TEST_F(SavedMission, AMissionLoadedFromItsSaveSavesAsTheOriginal)
     ASSERT_NE(units, nullptr);
     CTactUnit* walker = units->GetSlotUnit(FirstPlacedSlot(*units));
     ASSERT_NE(walker, nullptr);
+    const int walkerId = walker->id;
     units->MoveForTime(walker->id, 600);
     for (int slot = 0; slot < CUnitMng::SLOTS; ++slot)
         if (CTactUnit* other = units->GetSlotUnit(slot); other && other != walker && other->IsPlaced()) {
@@ -273,6 +277,10 @@ TEST_F(SavedMission, AMissionLoadedFromItsSaveSavesAsTheOriginal)
     // The walker's body came back with the unit.
     const std::string tact = ArchivePart(*saves, b, "tact_game");
     EXPECT_NE(tact.find("HUMANOID"), std::string::npos);
+    // The loaded node tree knows where the walker stands: the level of the node under him.
+    auto* nodes = dynamic_cast<CNodesInfoMng*>(loaded->GetManager(TMS_NODES_INFO));
+    ASSERT_NE(nodes, nullptr);
+    EXPECT_GE(nodes->UpdateForUnit(walkerId, false), 0);
 }
 
 // Changes the saved mission's record in the save's strategic part: `edit` gets the part's text and
@@ -489,6 +497,65 @@ TEST_F(SavedMission, ADamagedTacticalPartEndsOnTheMainMenuAndLeavesTheSave)
         EXPECT_GE(SaveIndexOf(c.save), 0);
         EXPECT_TRUE(FileBytes(archives[i]) == bytes[i]);
     }
+}
+
+// Every record of a saved mission's tactical part holds its keys in the order and forms of its
+// layout: the tutorial played 300 ticks with a soldier walking and one kneeling, saved from the
+// running game. Records of types without a layout are walked through but not compared; the carry
+// keys and "lying" that the game keeps beyond the layouts are passed over.
+TEST_F(SavedMission, EveryRecordOfASavedMissionHoldsItsKeysInOrder)
+{
+    StartTutorialMission();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    CTactUnit* walker = units->GetSlotUnit(FirstPlacedSlot(*units));
+    ASSERT_NE(walker, nullptr);
+    units->MoveForTime(walker->id, 600);
+    for (int slot = 0; slot < CUnitMng::SLOTS; ++slot)
+        if (CTactUnit* other = units->GetSlotUnit(slot); other && other != walker && other->IsPlaced()) {
+            EXPECT_TRUE(other->AppendKneel(2));
+            break;
+        }
+    PlayTicks(*game, 300);
+    CSaveManager* saves = shell.game->GetSaveManager();
+    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Walked"), nullptr, 1, false, ""));
+    const std::string text = ArchivePart(*saves, SaveIndexOf(u"Walked"), "tact_game");
+    ASSERT_FALSE(text.empty());
+
+    std::vector<recordwalk::Record> records;
+    std::string error;
+    ASSERT_TRUE(recordwalk::Walker(text).Walk(records, error)) << error;
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front().type, "TactGame");
+    const std::vector<std::string> extra = {"carriedBy", "carrying", "linkParam", "lying"};
+    std::map<std::string, int> compared;
+    std::string faults;
+    for (const recordwalk::Record& record : records) {
+        std::string first;
+        bool known = false, agrees = false;
+        for (const recordwalk::Layout& layout : recordwalk::SavedLayouts()) {
+            if (record.type != layout.type)
+                continue;
+            known = true;
+            const std::string why = recordwalk::Compare(record, layout, extra);
+            agrees = agrees || why.empty();
+            if (first.empty())
+                first = why;
+        }
+        if (known)
+            ++compared[record.type];
+        if (known && !agrees && faults.find("\n" + record.type + ":") == std::string::npos)
+            faults += "\n" + record.type + ": " + first + " (at byte " + std::to_string(record.offset) + ")";
+    }
+    EXPECT_EQ(faults, "");
+    // The walk met the records of the managers, the units and their parts.
+    for (const char* type : {"TactGame", "UnitMng", "TactUnit", "CSquadMng", "CTactSquad", "CameraMng", "GameCamera",
+                             "Objectives", "TactStats", "CVisibilityManager", "UnitPredictData", "SStance"})
+        EXPECT_GT(compared[type], 0) << type;
 }
 
 }   // namespace
