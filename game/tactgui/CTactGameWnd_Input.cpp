@@ -4,7 +4,7 @@
 
 #include "game/shell/app/CGameApp.h"
 #include "game/shell/app/CKeyBindings.h"
-#include "game/stratgui/geosphere/CAbstractGeosphereWnd.h"
+#include "game/shell/saves/QuickSave.h"
 #include "game/tact/core/CTactCommandDispatcher.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
@@ -212,17 +212,17 @@ void CTactGameWnd::OnInput(int key, int modifiers, bool pressed)
 
 void CTactGameWnd::QuickSave()
 {
-    auto* app = dynamic_cast<CGameApp*>(GetManager());
-    if (auto* globe = app ? dynamic_cast<CAbstractGeosphereWnd*>(app->GetGeosphereWnd()) : nullptr)
-        globe->QuickSave();
+    // The quick save of a mission holds its tactical part, so that a quick load comes back into it.
+    if (auto* app = dynamic_cast<CGameApp*>(GetManager()))
+        ::QuickSave(this, app->GetSaveManager(), 1);
 }
 
 void CTactGameWnd::QuickLoad()
 {
-    auto* app = dynamic_cast<CGameApp*>(GetManager());
-    if (auto* globe = app ? dynamic_cast<CAbstractGeosphereWnd*>(app->GetGeosphereWnd()) : nullptr)
-        if (globe->QuickLoad())
-            Hide();
+    // The window hides and asks for the quick load from a mission (98 strategic, 99 tactical): the
+    // running mission ends before the save is read.
+    if (auto* app = dynamic_cast<CGameApp*>(GetManager()))
+        ::QuickLoad(this, app->GetSaveManager());
 }
 
 // ---- Keys and mouse ------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include "game/shell/app/CGameRoot.h"
 #include "game/shell/screens/CLoadingScreenWnd.h"
 #include "game/shell/app/GameLayerSeams.h"
+#include "game/shell/saves/CProfileManager.h"
+#include "game/shell/saves/CSaveManager.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/LocalizationPack.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
@@ -71,6 +73,13 @@ olk::CLocString MyrmecolMessageText(const char* eventWavName, GUIScreen* desktop
     if (!pack || !text.Translate("EventWav", *pack))
         text.SetTextFromKey();
     return text;
+}
+
+// A load refused before the running game was left: the player is told on the window he is back on.
+void TellLoadRefused(CSaveManager* saves, CGUIWnd* window)
+{
+    AskOnWindow(window, 2, "ID_CAPTION_LOAD_FAILED",
+                saves && saves->WasRefusedForTables() ? CSaveManager::TABLES_DIFFER_TEXT : "ID_BODY_TEXT_LOAD_FAILED");
 }
 
 } // namespace
@@ -786,13 +795,24 @@ int CGameApp::RunTransition(int code)
     case 95:
         GetMainMenuWnd()->Hide();
         return LoadTacticalSave(LoadTacticalFromMenu);
+    case 110:
+    case 111:
+        // A save that cannot be loaded is refused before the mission is left: the mission goes on
+        // under its system menu and the player is told.
+        if (!GetSaveManager() || !GetSaveManager()->CanLoadSelected(code == 111)) {
+            CloseLoadSave();
+            GetTactGameWnd()->Show();
+            CSystemMenuScreen* menu = PrepareSystemMenu(1);
+            menu->Show();
+            TellLoadRefused(GetSaveManager(), menu);
+            return asTacticalSystemMenu;
+        }
+        [[fallthrough]];
     case 92:
     case 93:
     case 94:
     case 104:
     case 105:
-    case 110:
-    case 111:
         CloseLoadSave();
         switch (code) {
         case 92: ShowMainMenu(); return asMainMenu;
@@ -809,15 +829,23 @@ int CGameApp::RunTransition(int code)
     case 97:
         LeaveGlobeScreen(GetGeosphereWnd());
         return LoadTacticalSave(QuickLoadTacticalFromStrategic);
-    case 98: {
+    case 98:
+    case 99: {
+        // The quick load of a mission refused before the mission is left: the mission goes on.
+        if (!GetSaveManager() || !GetSaveManager()->CanLoadQuickSave(code == 99)) {
+            CTactGameScreen* tactical = GetTactGameWnd();
+            tactical->Show();
+            tactical->Enable();
+            TellLoadRefused(GetSaveManager(), tactical);
+            return asTacticalGame;
+        }
         GetTactGameWnd()->Hide();
+        if (code == 99)
+            return LoadTacticalSave(QuickLoadTacticalFromTactical);
         const int state = LoadStrategicSave(QuickLoadStrategicFromTactical);
         PrintDiagnostic("");
         return state;
     }
-    case 99:
-        GetTactGameWnd()->Hide();
-        return LoadTacticalSave(QuickLoadTacticalFromTactical);
     case 100:
     case 101: {
         if (code == 100) {

@@ -356,6 +356,31 @@ bool CSaveManager::LoadGame(const SSaveInfo& save)
     });
 }
 
+bool CSaveManager::CanLoad(const SSaveInfo& save, bool tactical)
+{
+    m_refusedForTables = false;
+    return ReadSaveArchive(save, [this, tactical](olk::CVirtualFileSystem* archive) {
+        if (!CheckTables(archive))
+            return false;
+        if (!tactical)
+            return true;
+        const int handle = archive->Open("tact_game", olk::VFS_READ);
+        if (handle < 0) {
+            OLK_REPORT("tact_game: the save holds no mission\n");
+            return false;
+        }
+        archive->Close(handle);
+        return true;
+    });
+}
+
+bool CSaveManager::CanLoadSelected(bool tactical)
+{
+    if (m_selectedSave < 0 || m_selectedSave >= GetSaveCount())
+        return false;
+    return CanLoad(m_saves[static_cast<size_t>(m_selectedSave)], tactical);
+}
+
 bool CSaveManager::LoadTacticalGame(const SSaveInfo& save)
 {
     m_refusedForTables = false;

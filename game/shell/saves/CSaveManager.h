@@ -75,6 +75,13 @@ public:
     // The fingerprint of the running game's configuration tables; empty without a database.
     static olk::CAString CurrentTablesFingerprint();
     bool LoadGameAt(int index);
+    // Whether a save can be loaded at all, asked before a running game is left for it: its archive
+    // opens, its "info" reads and carries the running game's tables (else WasRefusedForTables
+    // answers true) and, for a mission, it holds "tact_game". Nothing is loaded. The selected save:
+    // false for a selection outside the list.
+    bool CanLoad(const SSaveInfo& save, bool tactical);
+    bool CanLoadSelected(bool tactical);
+    bool CanLoadQuickSave(bool tactical) { return CanLoad(m_quickSave, tactical); }
     // The parts' record codes: 0, or the first failing code (-1 when the part does not open).
     int LoadStrategicPart(olk::CVirtualFileSystem* archive);
     int LoadGameRootPart(olk::CVirtualFileSystem* archive);

@@ -8,7 +8,7 @@
 #include "olk/CAString.h"
 #include "olk/CLocString.h"
 
-bool QuickSave(CGUIWnd* window, CSaveManager* saves)
+bool QuickSave(CGUIWnd* window, CSaveManager* saves, int saveType)
 {
     if (!saves)
         return false;
@@ -18,7 +18,7 @@ bool QuickSave(CGUIWnd* window, CSaveManager* saves)
         name.Translate("LoadSaveWnd", *pack);
     else
         name.SetTextFromKey();
-    return saves->SaveGame(name, window, 0, true, olk::CAString(CSaveManager::QUICK_SAVE_FILE));
+    return saves->SaveGame(name, window, saveType, true, olk::CAString(CSaveManager::QUICK_SAVE_FILE));
 }
 
 bool QuickLoad(CGUIWnd* window, CSaveManager* saves, int strategicCommand, int tacticalCommand)

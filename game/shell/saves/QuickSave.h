@@ -9,9 +9,9 @@ class CProfileManager;
 class CSaveManager;
 
 // Saves the running game as "quicksave" under the translated name "ID_QUICKSAVE" (section
-// "LoadSaveWnd"), with the window as owner, replacing an earlier quick save unasked. True when it
-// was written.
-bool QuickSave(CGUIWnd* window, CSaveManager* saves);
+// "LoadSaveWnd"), with the window as owner, replacing an earlier quick save unasked: of type 0 (the
+// strategic game) or, from a mission, 1 (with the mission's tactical part). True when it was written.
+bool QuickSave(CGUIWnd* window, CSaveManager* saves, int saveType = 0);
 
 // With a readable quick save of type 0 or 1, the window hides itself and posts the command of that
 // type (strategicCommand for 0, tacticalCommand for 1: the tactical window's 98 and 99 unless the

@@ -16,9 +16,11 @@
 #include "game/strat/missions/CMission.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
+#include "game/tactgui/CTactGameWnd.h"
 #include "game/units/unit/CTactUnit.h"
 #include "game/units/manager/CUnitMng.h"
 #include "olk/CFatVirtualFileSystem.h"
+#include "platform/PlatKeys.h"
 #include "tests/game/shell/ProfileTestSupport.h"
 #include "tests/game/tact/RunningMissionFixture.h"
 #include "tests/game/tact/SavedRecordLayouts.h"
@@ -183,6 +185,47 @@ TEST_F(SavedMission, AMissionSavedMidPlayLoadsAgainAndPlaysOn)
     PlayTicks(*loaded, 30);
     EXPECT_GE(loaded->GetGameTick(), tickAtSave + 30);
     EXPECT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+}
+
+// The mission window's quick save key (F5) saves the mission with its tactical part; after the
+// mission went on and changed, its quick load key (F8) ends it and brings back the saved one.
+TEST_F(SavedMission, TheMissionWindowsQuickKeysSaveAndBringBackTheMission)
+{
+    StartTutorialMission();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    CTactUnit* soldier = units->GetSlotUnit(FirstPlacedSlot(*units));
+    ASSERT_NE(soldier, nullptr);
+    PlayTicks(*game, 40);
+    const std::vector<UnitSnapshot> atSave = Snapshot(*game);
+    const int tickAtSave = game->GetGameTick();
+    auto* window = dynamic_cast<CTactGameWnd*>(shell.game->GetTactGameWnd());
+    ASSERT_NE(window, nullptr);
+    const auto press = [&](int key) {
+        window->OnInput(key, 0, true);
+        window->OnInput(key, 0, false);
+    };
+    CSaveManager* saves = shell.game->GetSaveManager();
+    press(plat::VK_F1 + 4);
+    ASSERT_TRUE(saves->QuickSaveExists());
+    EXPECT_EQ(saves->GetQuickSave().saveType, 1);
+
+    PlayTicks(*game, 30);
+    soldier->Unplace();
+    press(plat::VK_F1 + 7);
+    for (int frame = 0; frame < 60 && CTactGame::GetCurrent() == game; ++frame)
+        shell.Frame();
+    for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
+        shell.Frame();
+    ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+    CTactGame* loaded = CTactGame::GetCurrent();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetGameTick(), tickAtSave);
+    EXPECT_EQ(Snapshot(*loaded), atSave);
 }
 
 // One part of a save's archive as it stands on disk ("strat_game", "tact_game").
@@ -556,6 +599,66 @@ TEST_F(SavedMission, EveryRecordOfASavedMissionHoldsItsKeysInOrder)
     for (const char* type : {"TactGame", "UnitMng", "TactUnit", "CSquadMng", "CTactSquad", "CameraMng", "GameCamera",
                              "Objectives", "TactStats", "CVisibilityManager", "UnitPredictData", "SStance"})
         EXPECT_GT(compared[type], 0) << type;
+}
+
+// Saves that cannot be loaded into a mission are refused before the mission is left: one without
+// the mission's part and one written with other configuration tables, each chosen for a mission
+// load from the running mission. The player is told, the mission stays under its system menu, its
+// units untouched, and its clock runs on.
+TEST_F(SavedMission, ASaveThatCannotBeLoadedIsRefusedAndTheMissionGoesOn)
+{
+    StartTutorialMission();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    PlayTicks(*game, 20);
+    CSaveManager* saves = shell.game->GetSaveManager();
+    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"No mission"), nullptr, 0, false, ""));
+    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Other tables"), nullptr, 1, false, ""));
+    olk::CAString foreign;
+    saves->GetArchiveName(*saves->GetSave(SaveIndexOf(u"Other tables")), foreign);
+    const std::string fingerprint = CSaveManager::CurrentTablesFingerprint().c_str();
+    ASSERT_FALSE(fingerprint.empty());
+    EditSavedPart(foreign, "info", [&](std::string& text) {
+        const size_t at = text.find(fingerprint);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, fingerprint.size(), fingerprint == "0123456789abcdef0123456789abcdef"
+                                                 ? "fedcba9876543210fedcba9876543210"
+                                                 : "0123456789abcdef0123456789abcdef");
+    });
+    if (HasFatalFailure())
+        return;
+
+    std::u16string body;
+    int dialogRuns = 0;
+    auto* dialog = dynamic_cast<CZUNDialogWnd*>(shell.game->GetDialogWnd(4));
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetApp(nullptr);
+    dialog->SetPump([&] {
+        ++dialogRuns;
+        body = dialog->GetBodyControl() ? dialog->GetBodyControl()->GetCaption().GetText().c_str() : u"";
+        dialog->EndModal();
+    });
+    const std::vector<UnitSnapshot> before = Snapshot(*game);
+    for (const char16_t* name : {u"No mission", u"Other tables"}) {
+        SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
+        const int runs = dialogRuns;
+        saves->SelectSave(SaveIndexOf(name));
+        ASSERT_GE(saves->GetSelectedSave(), 0);
+        shell.game->DispatchCommand(111, nullptr, 0);
+        Frames(2);
+        EXPECT_EQ(CTactGame::GetCurrent(), game);
+        EXPECT_EQ(shell.game->GetState(), CGameApp::asTacticalSystemMenu);
+        EXPECT_EQ(dialogRuns, runs + 1);
+        EXPECT_FALSE(body.empty());
+    }
+    EXPECT_EQ(saves->WasRefusedForTables(), true);
+    ASSERT_EQ(CTactGame::GetCurrent(), game);
+    EXPECT_EQ(Snapshot(*game), before);
+    const int tick = game->GetGameTick();
+    PlayTicks(*game, 10);
+    EXPECT_GT(game->GetGameTick(), tick);
 }
 
 }   // namespace
