@@ -802,6 +802,7 @@ int CGameApp::RunTransition(int code)
         if (!GetSaveManager() || !GetSaveManager()->CanLoadSelected(code == 111)) {
             CloseLoadSave();
             GetTactGameWnd()->Show();
+            GetSystemMenuWnd()->SetReturningFromSave(false);
             CSystemMenuScreen* menu = PrepareSystemMenu(1);
             menu->Show();
             TellLoadRefused(GetSaveManager(), menu);
