@@ -184,6 +184,8 @@ private:
             m_at += 2;
         } else if (Peek(1) == "RECORD") {
             ParseRecord("");
+        } else if (Peek(2) == "RECORD") {
+            ParseRecord(Take());
         } else {
             Fail("array element of no form");
         }
