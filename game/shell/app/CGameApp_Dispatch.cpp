@@ -798,9 +798,10 @@ int CGameApp::RunTransition(int code)
     case 110:
     case 111:
         // A save that cannot be loaded is refused before the mission is left: the mission goes on
-        // under its system menu and the player is told. Without a save manager the load fails as
-        // any other.
-        if (CSaveManager* saves = GetSaveManager(); saves && !saves->CanLoadSelected(code == 111)) {
+        // under its system menu and the player is told. Without a save manager or a chosen save the
+        // load fails as any other.
+        if (CSaveManager* saves = GetSaveManager();
+            saves && saves->GetSelectedSave() >= 0 && !saves->CanLoadSelected(code == 111)) {
             CloseLoadSave();
             GetTactGameWnd()->Show();
             GetSystemMenuWnd()->SetReturningFromSave(false);
@@ -834,7 +835,7 @@ int CGameApp::RunTransition(int code)
     case 98:
     case 99: {
         // The quick load of a mission refused before the mission is left: the mission goes on.
-        if (CSaveManager* saves = GetSaveManager(); saves && !saves->CanLoadQuickSave(code == 99)) {
+        if (CSaveManager* saves = GetSaveManager(); saves && saves->QuickSaveExists() && !saves->CanLoadQuickSave(code == 99)) {
             CTactGameScreen* tactical = GetTactGameWnd();
             tactical->Show();
             tactical->Enable();
