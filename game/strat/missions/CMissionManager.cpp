@@ -40,7 +40,13 @@ void CMissionManager::RelinkTemplates()
     for (auto& mission : missionList) {
         if (!mission || mission->templateName.IsEmpty())
             continue;
+        // The layouts a save holds are the phases' draws of a started mission: a mission loaded
+        // mid-play rebuilds its map from them. They stay when they are one per phase of the linked
+        // template, as that template gave them; otherwise the mission takes the template's defaults.
+        std::vector<SMissionVariant> saved = std::move(mission->variants);
         mission->SetTemplate(m_templates ? m_templates->GetUsable(mission->templateName.c_str()) : nullptr);
+        if (saved.size() == mission->variants.size())
+            mission->variants = std::move(saved);
         const int phases = mission->GetPhaseCount();
         if (phases > 0 && (mission->missionPhase < 0 || mission->missionPhase >= phases))
             OLK_REPORT("Mission %d: phase %d outside the %d of template %s\n", mission->id,

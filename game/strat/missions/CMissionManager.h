@@ -44,7 +44,8 @@ public:
     int GetMissionCount() const { return int(missionList.size()); }
     CMission* GetMission(int index) const;   // null out of range or for an empty entry
     // Links every mission with a template name to the usable template of that name (null when the
-    // table has none). A saved phase outside the linked template's is reported.
+    // table has none). The mission's variants stay when they are one per phase of that template,
+    // else they are the template's defaults. A saved phase outside the linked template's is reported.
     void RelinkTemplates();
     // One game minute of lifetimes: missions that run out (or are forced) expire.
     void MinuteUpdate(CMissionExpiryHooks& hooks);

@@ -135,7 +135,9 @@ bool CTactGame::Load(CShellMission* mission, unsigned guiTime, bool fromSave)
 
 void CTactGame::PrepareDeployment(CShellMission* mission, int mode)
 {
-    GenerateDeployment(mission, mode != 0);
+    (void)mode;
+    // The deployment screen comes before a new mission only: its layout is drawn afresh.
+    GenerateDeployment(mission, false);
     SetupCapsuleModels();
 }
 
@@ -206,9 +208,8 @@ void CTactGame::ResolveTactEventIds()
 
 // --- the first stage ------------------------------------------------------------------------------
 
-bool CTactGame::GenerateDeployment(CShellMission* shellMission, bool flag)
+bool CTactGame::GenerateDeployment(CShellMission* shellMission, bool fromSave)
 {
-    (void)flag;
     ReportLoadProgress(20, "ID_LOAD_GENERATING_DEPLOYMENT");
     std::unique_ptr<CTactScene> minimap;
     if (!m_nextMissionPhase) {
@@ -227,8 +228,11 @@ bool CTactGame::GenerateDeployment(CShellMission* shellMission, bool flag)
             GEN_LOG("The phase %d of the mission has no map to generate", phase);
         else if (phase >= 0 && phase < int(mission->variants.size())) {
             SMissionVariant& variant = mission->variants[size_t(phase)];
-            // A phase that draws its own layout records the draws, so a save rebuilds the same map.
-            if (variant.useVariant)
+            // A phase that draws its own layout records the draws, so a save rebuilds the same map:
+            // a mission restored from a save takes the recorded text as it stands. Drawing again
+            // there would lay out another map (the draws come from the process's seed sequence,
+            // which a save does not hold) under the saved node tree, units and doors.
+            if (variant.useVariant && !fromSave)
                 mission->SetVariant(phase, m_generator->GetVariantText());
             const olk::CAString text = variant.variant;
             m_generator->ApplyVariantString(text);

@@ -8,11 +8,14 @@
 // build/sanitize/pictures/saved-mission-broken-map.png.
 
 #include "game/configdb/tables/MissionRecords.h"
+#include "game/map/generator/CSceneGenerator.h"
+#include "game/map/paths/CNodeInfo.h"
 #include "game/map/paths/CNodesInfoMng.h"
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/shell/saves/CProfileManager.h"
 #include "game/shell/saves/CSaveManager.h"
 #include "game/shell/dialogs/CZUNDialogWnd.h"
+#include "game/strat/core/StratServices.h"
 #include "game/strat/missions/CMission.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
@@ -24,10 +27,12 @@
 #include "tests/game/shell/ProfileTestSupport.h"
 #include "tests/game/tact/RunningMissionFixture.h"
 #include "tests/game/tact/SavedRecordLayouts.h"
+#include "tests/game/stratgui/RunningReportLog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -76,6 +81,20 @@ std::vector<UnitSnapshot> Snapshot(CTactGame& game)
 class SavedMission : public tacttest::RunningMissionFixture
 {
 protected:
+    // The reports of the run are kept: a test that fails shows them (why a load was refused).
+    void SetUp() override
+    {
+        ASSERT_TRUE(RunningReportLog::Open()) << "another log facility is current";
+        RunningReportLog::Start([this] { tacttest::RunningMissionFixture::SetUp(); });
+    }
+    void TearDown() override
+    {
+        tacttest::RunningMissionFixture::TearDown();
+        const std::vector<std::string> reports = RunningReportLog::Take();
+        if (HasFailure())
+            std::fprintf(stderr, "%zu reports:\n%s", reports.size(), RunningReportLog::Text(reports).c_str());
+    }
+    static void TearDownTestSuite() { RunningReportLog::Close(); }
     // A profile to save into, made in the profiles window, then the tutorial up to its running mission.
     void StartTutorialMission()
     {
@@ -116,6 +135,8 @@ TEST_F(SavedMission, AMissionSavedMidPlayLoadsAgainAndPlaysOn)
     StartTutorialMission();
     if (HasFatalFailure())
         return;
+    // A load that fails shows its message: answered at once, the test ends on its expectations.
+    AnswerDialogs(false);
     CTactGame* game = CTactGame::GetCurrent();
     ASSERT_NE(game, nullptr);
     auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
@@ -185,6 +206,103 @@ TEST_F(SavedMission, AMissionSavedMidPlayLoadsAgainAndPlaysOn)
     PlayTicks(*loaded, 30);
     EXPECT_GE(loaded->GetGameTick(), tickAtSave + 30);
     EXPECT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+}
+
+// The kinds of a node tree, depth first: the shape of the map a mission was laid out with.
+void CollectKinds(const CNodeInfo* node, std::vector<int>& out)
+{
+    if (!node)
+        return;
+    out.push_back(node->kind);
+    for (const auto& child : node->children)
+        CollectKinds(child.get(), out);
+}
+
+std::vector<int> TreeKinds(CTactGame& game)
+{
+    std::vector<int> kinds;
+    if (auto* nodes = dynamic_cast<CNodesInfoMng*>(game.GetManager(TMS_NODES_INFO)))
+        CollectKinds(nodes->GetRoot(), kinds);
+    return kinds;
+}
+
+// Every seed handed out while installed is one value: the draws of a load no longer depend on what
+// the process drew before.
+class FixedSeeds : public IStratServices
+{
+public:
+    explicit FixedSeeds(int32_t seed) : m_seed(seed) { IStratServices::Install(this); }
+    ~FixedSeeds() override { IStratServices::Install(nullptr); }
+    int32_t NewRandomSeed() override { return m_seed; }
+
+private:
+    int32_t m_seed;
+};
+
+// A layout the tutorial's map draws from a seed: the map's configuration read by a generator of its
+// own, its shared random state set to the seed.
+std::string LayoutOfSeed(const CMission& mission, int32_t seed)
+{
+    CSceneGenerator probe;
+    const CMissionPhase& phase = mission.GetPhaseInfo(mission.missionPhase);
+    if (!probe.LoadConfig(phase.templatePhase.c_str(), mission.dayTime))
+        return {};
+    CSceneGenerator::RandomState() = seed;
+    return probe.MakeVariantString().c_str();
+}
+
+// A mission laid out by the draws of its start keeps that layout when a save of it is loaded, also
+// when the process has since handed out other seeds (other loads, windows, missions): the tutorial's
+// map has parts that are drawn (a prop or a crate in two places). The load is run with every seed
+// fixed to one that draws another layout; the loaded mission has the saved layout and node tree,
+// and its units stand where they stood.
+TEST_F(SavedMission, ALoadRebuildsTheSavedLayoutWhateverTheProcessDrewSince)
+{
+    StartTutorialMission();
+    if (HasFatalFailure())
+        return;
+    AnswerDialogs(false);
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    auto* mission = dynamic_cast<CMission*>(game->GetMission());
+    ASSERT_NE(mission, nullptr);
+    ASSERT_LT(size_t(mission->missionPhase), mission->variants.size());
+    const std::string layout = mission->variants[size_t(mission->missionPhase)].variant.c_str();
+    ASSERT_FALSE(layout.empty());
+    ASSERT_NE(layout, "*");
+    const std::vector<int> kinds = TreeKinds(*game);
+    ASSERT_FALSE(kinds.empty());
+
+    // A seed under which the map draws another layout than the running mission's.
+    int32_t other = 0;
+    for (int32_t seed = 1; seed < 200 && other == 0; ++seed)
+        if (const std::string drawn = LayoutOfSeed(*mission, seed); !drawn.empty() && drawn != layout)
+            other = seed;
+    ASSERT_NE(other, 0) << "every seed draws the layout " << layout;
+
+    PlayTicks(*game, 40);
+    const std::vector<UnitSnapshot> atSave = Snapshot(*game);
+    CSaveManager* saves = shell.game->GetSaveManager();
+    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Layout"), nullptr, 1, false, ""));
+    saves->SelectSave(SaveIndexOf(u"Layout"));
+    ASSERT_GE(saves->GetSelectedSave(), 0);
+    {
+        FixedSeeds seeds(other);
+        shell.game->DispatchCommand(111, nullptr, 0);
+        for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame &&
+                            !shell.game->HasLoadFailed();
+             ++frame)
+            shell.Frame();
+    }
+    ASSERT_FALSE(shell.game->HasLoadFailed());
+    ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+    CTactGame* loaded = CTactGame::GetCurrent();
+    ASSERT_NE(loaded, nullptr);
+    auto* loadedMission = dynamic_cast<CMission*>(loaded->GetMission());
+    ASSERT_NE(loadedMission, nullptr);
+    EXPECT_EQ(std::string(loadedMission->variants[size_t(loadedMission->missionPhase)].variant.c_str()), layout);
+    EXPECT_EQ(TreeKinds(*loaded), kinds);
+    EXPECT_EQ(Snapshot(*loaded), atSave);
 }
 
 // The mission window's quick save key (F5) saves the mission with its tactical part; after the
@@ -587,3 +705,4 @@ TEST_F(SavedMission, ASaveThatCannotBeLoadedIsRefusedAndTheMissionGoesOn)
 }
 
 }   // namespace
+

@@ -265,6 +265,15 @@ private:
 // (kept beyond the layout) are passed over.
 inline std::string Compare(const Record& record, const Layout& layout, const std::vector<std::string>& extra)
 {
+    // A row whose key ends in "[i]" stands for the elements of a list written one after another
+    // under that key: none, one or many.
+    const auto repeated = [&](size_t r) {
+        const std::string key = layout.rows[r].key;
+        return key.size() > 3 && key.compare(key.size() - 3, 3, "[i]") == 0;
+    };
+    const auto formOf = [](const Item& item, const std::string& form) {
+        return item.form == form || (form == "R" && item.form[0] == 'R');
+    };
     size_t row = 0;
     for (const Item& item : record.items) {
         bool passed = false;
@@ -272,6 +281,11 @@ inline std::string Compare(const Record& record, const Layout& layout, const std
             passed = passed || item.key == e;
         if (passed)
             continue;
+        if (row > 0 && repeated(row - 1) && item.key == layout.rows[row - 1].key &&
+            formOf(item, layout.rows[row - 1].form))
+            continue;
+        while (row < layout.rows.size() && repeated(row) && item.key != layout.rows[row].key)
+            ++row;
         if (row < layout.rows.size() && std::string(layout.rows[row].form) == "*")
             return {};
         if (row >= layout.rows.size())
@@ -287,6 +301,8 @@ inline std::string Compare(const Record& record, const Layout& layout, const std
                    want.key + "\" (" + form + ") stands";
         ++row;
     }
+    while (row < layout.rows.size() && repeated(row))
+        ++row;
     if (row < layout.rows.size() && std::string(layout.rows[row].form) != "*")
         return "ends before \"" + std::string(layout.rows[row].key) + "\"";
     return {};

@@ -120,17 +120,28 @@ TEST(MissionRecords, ManagerRoundTripsEveryField)
     ASSERT_EQ(loaded.GetMission(2)->variants.size(), 1u);
     EXPECT_STREQ(loaded.GetMission(2)->variants[0].variant.c_str(), "kept");
 
-    // Relinked, the mission gets its template and default variants, a nameless one keeps its
-    // own, and the save is the same text again.
+    // Relinked, the mission gets its template and keeps the layouts it was saved with (one per
+    // phase of the template), a nameless one keeps its own, and the save is the same text again.
     CMissionTemplateTable table;
     table.Records().push_back(row);
     loaded.SetTemplateTable(&table);
-    loaded.GetMission(0)->variants[0].variant = "night";
+    loaded.GetMission(0)->variants[0].variant = "0110";
+    loaded.GetMission(0)->variants[0].useVariant = false;
     loaded.RelinkTemplates();
     EXPECT_EQ(loaded.GetMission(0)->GetTemplate(), &table.Records()[0]);
-    EXPECT_STREQ(loaded.GetMission(0)->variants[0].variant.c_str(), "*");
+    ASSERT_EQ(loaded.GetMission(0)->variants.size(), 2u);
+    EXPECT_STREQ(loaded.GetMission(0)->variants[0].variant.c_str(), "0110");
+    EXPECT_FALSE(loaded.GetMission(0)->variants[0].useVariant);
     EXPECT_STREQ(loaded.GetMission(2)->variants[0].variant.c_str(), "kept");
+    loaded.GetMission(0)->variants[0] = SMissionVariant();
     EXPECT_EQ(SaveManager(loaded), text);
+
+    // Layouts of another count than the template's phases give way to its defaults.
+    loaded.GetMission(0)->variants.assign(3, SMissionVariant{"0110", false});
+    loaded.RelinkTemplates();
+    ASSERT_EQ(loaded.GetMission(0)->variants.size(), 2u);
+    EXPECT_STREQ(loaded.GetMission(0)->variants[0].variant.c_str(), "*");
+    EXPECT_TRUE(loaded.GetMission(0)->variants[0].useVariant);
 }
 
 TEST(MissionRecords, TheNameFollowsTheTemplateAndAGoneTemplateLinksToNothing)
