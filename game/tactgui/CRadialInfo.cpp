@@ -1,8 +1,10 @@
 #include "game/tactgui/CRadialInfo.h"
 
+#include "game/configdb/tables/TutorialList.h"
 #include "game/items/CItem.h"
 #include "game/items/ItemServices.h"
 #include "game/strat/people/CCharacter.h"
+#include "game/strat/missions/CMission.h"
 #include "game/strat/people/CStratUnit.h"
 #include "game/tactgui/CTactGameWnd.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
@@ -276,6 +278,30 @@ std::string CRadialInfo::SquadChanceText(const SUnitChanceInfo& chance)
     return text;
 }
 
+int CRadialInfo::ActionPercent(const CAtomicPlan* entry, int32_t tick, float fraction)
+{
+    if (!entry || entry->GetEnd() >= TICK_INFINITE || entry->timeLength <= 0)
+        return 0;
+    if (entry->action != PA_EQUIP && entry->action != PA_AIM && entry->action != PA_USE)
+        return 0;
+    // In double: the tick difference and the fraction (a save may hold any) stay finite.
+    if (!std::isfinite(fraction))
+        fraction = 0.0f;
+    const double done = (double(tick) - double(entry->timeStart) + double(fraction)) / double(entry->timeLength);
+    return int(std::clamp(done * 100.0, 0.0, 100.0));
+}
+
+void CRadialInfo::RaiseChanceTutorial()
+{
+    CTutorialList* tutorials = m_game ? m_game->GetTutorialList() : nullptr;
+    if (!tutorials || !tutorials->IsValidIndex(CHANCE_TUTORIAL_TOPIC) || tutorials->IsProcessed(CHANCE_TUTORIAL_TOPIC))
+        return;
+    const auto* mission = dynamic_cast<const CMission*>(m_game->GetMission());
+    if (mission && mission->missionOrigin == TUTORIAL_MISSION_KIND)
+        return;
+    tutorials->Trigger(CHANCE_TUTORIAL_TOPIC);
+}
+
 std::string CRadialInfo::ChanceText(int chance, int number, bool target)
 {
     char text[48];
@@ -352,6 +378,8 @@ void CRadialInfo::Refresh()
                 break;
             FillChanceSlot(slot, ChanceText(info.chanceToHitWithOcclusion, info.numberForUnit, info.target),
                            attacker->color);
+            if (!info.target)
+                RaiseChanceTutorial();
             ++m_chancesShown;
         }
         m_chancesShown = RefreshSquadChances(m_chancesShown, down);
@@ -478,7 +506,9 @@ void CRadialInfo::RefreshBars(const CTactUnit& unit, bool same, bool down)
                 m_actionColourSet = true;
             }
             // The share of an equipping, aiming or using step done; 0 for any other or an open one.
-            const int percent = std::clamp(unit.GetEntryProgress(), 0, 100);
+            const CTactGame* game = m_game;
+            const int percent = ActionPercent(unit.GetCurrentEntry(), unit.currentData->tick,
+                                              game ? game->GetTickRatio() : 0.0f);
             if (m_actionBar->GetPercent() != percent)
                 m_actionBar->SetPercent(percent);
             if (m_actionBar->IsHidden())

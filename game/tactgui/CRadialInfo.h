@@ -8,9 +8,11 @@
 #include "libvorrel/gui/controls/CGUIControl.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+class CAtomicPlan;
 class CGUIStackedBar;
 class CGUIProgressBar;
 class CTactGame;
@@ -38,6 +40,14 @@ public:
     // The text of a squad soldier's chance at the unit: "[%d%%]" for his target, "<%d%%>" otherwise;
     // empty when he has none to show.
     static std::string SquadChanceText(const SUnitChanceInfo& chance);
+    // The action bar's percentage of a plan entry at a tick and the clock's fraction of the next:
+    // for an equipping, aiming or using step (actions 8, 21, 23) the share of its length gone,
+    // 0 ... 100; 0 for no entry, another action, an open-ended step or a length of 0 or less.
+    static int ActionPercent(const CAtomicPlan* entry, int32_t tick, float fraction);
+    // The tutorial topic an attacker's chance without a target raises.
+    static constexpr int CHANCE_TUTORIAL_TOPIC = 13;
+    // Missions of this kind (the tutorial's own) raise no tutorial topic.
+    static constexpr int TUTORIAL_MISSION_KIND = 22;
     // A radial point: a control placed about the ring by a "Point" (kind 0, at its angle) or "PointY"
     // (kind 1, on its row) marker inside it, its distance from the ring growing with the radius.
     struct RadialPoint
@@ -119,6 +129,8 @@ private:
     void LayOutKeeper();
     // Whether a unit of the player's selection has the ability of that name.
     bool SelectionHas(const char* ability) const;
+    // Raises the chance tutorial topic unless it was shown or the mission is the tutorial's.
+    void RaiseChanceTutorial();
 
     CGUIWnd* m_owner = nullptr;        // the tactical window; not owned
     CTactGame* m_game = nullptr;       // not owned

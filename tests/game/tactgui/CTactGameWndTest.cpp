@@ -11,6 +11,7 @@
 #include "game/tactgui/CTactGameWnd.h"
 #include "game/tactgui/CUnitsNavArrows.h"
 #include "game/units/sight/CVisibilityManager.h"
+#include "game/units/unit/AtomicPlan.h"
 #include "game/units/unit/UnitData.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/controls/CGUIRadioButton.h"
@@ -561,6 +562,34 @@ TEST_F(TactWindow, BodyPartButtonsShowTheChanceAndOrderTheAttack)
     EXPECT_EQ(units.Last(), "attack 5 at part 2");
     EXPECT_FALSE(info->IsFocused());
     EXPECT_TRUE(info->IsHidden());
+}
+
+// The action bar's share of a step: the tick with the clock's fraction of the next, for the
+// equipping, aiming and using steps only, clamped and never divided by a length of 0.
+TEST(TactWindowFigures, ActionBarShareOfTheStepInHand)
+{
+    struct Case
+    {
+        int action;
+        int32_t start, length, tick;
+        float fraction;
+        int percent;
+    };
+    const int32_t infinite = TICK_INFINITE;
+    for (const Case& c : {Case{PA_EQUIP, 10, 10, 12, 0.5f, 25}, Case{PA_AIM, 10, 4, 10, 0.0f, 0},
+                          Case{PA_USE, 10, 4, 13, 0.99f, 99}, Case{PA_USE, 10, 4, 20, 0.5f, 100},
+                          Case{PA_AIM, 10, 4, 8, 0.5f, 0}, Case{PA_MOVE, 10, 10, 12, 0.5f, 0},
+                          Case{PA_EQUIP, 10, infinite, 12, 0.5f, 0}, Case{PA_EQUIP, 10, 0, 12, 0.5f, 0},
+                          Case{PA_EQUIP, 10, -5, 12, 0.5f, 0}, Case{PA_EQUIP, 10, 10, 12, NAN, 20},
+                          Case{PA_EQUIP, -2147483647, 10, 2147483647, 0.5f, 100}}) {
+        CAtomicPlan entry;
+        entry.action = c.action;
+        entry.timeStart = c.start;
+        entry.timeLength = c.length;
+        EXPECT_EQ(CRadialInfo::ActionPercent(&entry, c.tick, c.fraction), c.percent)
+            << c.action << " " << c.start << " " << c.length << " " << c.tick;
+    }
+    EXPECT_EQ(CRadialInfo::ActionPercent(nullptr, 5, 0.5f), 0);
 }
 
 TEST(TactWindowFigures, RadialInfoPartsSensesAndChances)

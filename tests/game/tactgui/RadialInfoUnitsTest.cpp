@@ -1,0 +1,121 @@
+// The radial display over real units of the unit manager: the action bar follows the step in hand
+// between ticks, and an attacker's chance without a target raises its tutorial topic.
+
+#include "game/configdb/tables/TutorialList.h"
+#include "game/strat/missions/CMission.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/tactgui/CRadialInfo.h"
+#include "game/units/manager/CUnitMngSeam.h"
+#include "libvorrel/gui/controls/CGUIProgressBar.h"
+#include "tests/game/units/UnitTestSupport.h"
+#include "tests/libvorrel/gui/ControlTestWindow.h"
+#include "tools/screengen/ScreenLayouts.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace unittest;
+
+namespace {
+
+std::string RadialLayout()
+{
+    for (const screengen::ScreenFile& file : screengen::ScreenFiles())
+        if (std::string(file.window) == "RadiaInfoWnd")
+            return screengen::WindowText(file, true);
+    return "";
+}
+
+class RadialUnits : public UnitWorld
+{
+protected:
+    void SetUp() override
+    {
+        UnitWorld::SetUp();
+        seam.SetPlatforms(map.get());
+        seam.SetUnits(mng.get());
+        game.SetUnitSeam(&seam);
+        tutorials.Topics().resize(14);
+        tutorials.SetEnabled(true);
+        game.SetTutorialList(&tutorials);
+        info = std::make_unique<CRadialInfo>(&root);
+        ASSERT_EQ(info->LoadDefinitionFromString(RadialLayout().c_str()), 0);
+        info->SetGame(&game);
+    }
+    void TearDown() override
+    {
+        info.reset();
+        game.SetMission(nullptr);
+        game.SetTutorialList(nullptr);
+        game.SetUnitSeam(nullptr);
+        UnitWorld::TearDown();
+    }
+
+    ControlTestDesktop desktop;
+    ControlTestWindow root{&desktop};
+    CUnitMngSeam seam;
+    CTactGame game;
+    CTutorialList tutorials;
+    std::unique_ptr<CRadialInfo> info;
+};
+
+TEST_F(RadialUnits, TheActionBarCountsTheClocksFractionOfTheTick)
+{
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2));
+    CAtomicPlan* entry = a.GetCurrentEntry();
+    ASSERT_NE(entry, nullptr);
+    entry->action = PA_EQUIP;
+    entry->timeStart = a.currentData->tick - 2;
+    entry->timeLength = 10;
+    game.RestoreClock(a.currentData->tick, 1, 1, 0.5f, 1);
+    info->SetUnit(a.id, false);
+    ASSERT_NE(info->GetActionBar(), nullptr);
+    EXPECT_FALSE(info->GetActionBar()->IsHidden());
+    EXPECT_EQ(info->GetActionBar()->GetPercent(), 25);   // 2.5 of 10 ticks
+    entry->action = PA_MOVE;
+    info->Refresh();
+    EXPECT_EQ(info->GetActionBar()->GetPercent(), 0);
+}
+
+TEST_F(RadialUnits, AnUntargetedChanceRaisesItsTutorialTopicOutsideTheTutorialMission)
+{
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2));
+    CTactUnit& foe = Soldier(ENEMY_SQUAD, u"Foe", F(6, 6));
+    CAttackInfo attack;
+    attack.fromUnitId = a.id;
+    attack.show = true;
+    attack.chanceToHitWithOcclusion = 40;
+    struct Case
+    {
+        bool target;
+        int missionKind;   // -1: no mission
+        bool raised;
+    };
+    for (const Case& c : {Case{true, -1, false}, Case{false, CRadialInfo::TUTORIAL_MISSION_KIND, false},
+                          Case{false, 3, true}, Case{false, -1, true}}) {
+        tutorials.Topics().clear();
+        tutorials.Topics().resize(14);
+        tutorials.ProcessQueue().clear();
+        CMission mission;
+        mission.missionOrigin = c.missionKind;
+        game.SetMission(c.missionKind >= 0 ? &mission : nullptr);
+        attack.target = c.target;
+        foe.attackInfos = {attack};
+        info->SetUnit(foe.id, false);
+        info->Refresh();
+        EXPECT_EQ(info->GetShownChanceCount(), 1) << c.target << " " << c.missionKind;
+        EXPECT_EQ(tutorials.IsProcessed(CRadialInfo::CHANCE_TUTORIAL_TOPIC), c.raised)
+            << c.target << " " << c.missionKind;
+        // Raised once, however often the display refreshes.
+        info->Refresh();
+        EXPECT_EQ(tutorials.ProcessQueue(),
+                  c.raised ? std::vector<int>{CRadialInfo::CHANCE_TUTORIAL_TOPIC} : std::vector<int>{});
+        info->SetUnit(-1, false);
+        game.SetMission(nullptr);
+    }
+}
+
+}   // namespace
