@@ -541,7 +541,7 @@ void CRadialInfo::RefreshStatusIcons(CTactUnit& unit, bool same)
     CTactUnitSeam* units = m_game->GetUnitSeam();
     int shown = 0;
     auto* window = dynamic_cast<CTactGameWnd*>(m_owner);
-    if (same && !unit.IsPlayerControlled() && units->IsSeenByPlayer(m_unit)) {
+    if (same && !unit.IsPlacedPlayerUnit() && units->IsSeenByPlayer(m_unit)) {
         CAuraManagerGUI& icons = unit.GetAuras().gui;
         for (int k = 0; k < icons.GetSlotCount() && shown < STATUS_ICONS; ++k) {
             CGUIWnd* icon = m_statusIcons[size_t(shown)];

@@ -118,4 +118,48 @@ TEST_F(RadialUnits, AnUntargetedChanceRaisesItsTutorialTopicOutsideTheTutorialMi
     }
 }
 
+// The status ring: the unit pointed at, when the player sees it and it is not one of his placed
+// soldiers, shows its status effects' icons in order; the rest of the nine stay hidden.
+TEST_F(RadialUnits, TheStatusRingShowsTheEffectsOfTheSeenUnitPointedAt)
+{
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2));
+    CTactUnit& foe = Soldier(ENEMY_SQUAD, u"Foe", F(6, 6));
+    for (int type : {2, 4, 16})
+        foe.GetAuras().gui.AddSlot(type);
+    a.GetAuras().gui.AddSlot(2);
+    auto shown = [&] {
+        int count = 0;
+        for (int k = 0; k < CRadialInfo::STATUS_ICONS; ++k) {
+            CGUIWnd* icon = info->GetStatusIcon(k);
+            EXPECT_NE(icon, nullptr) << k;
+            if (icon && !icon->IsHidden()) {
+                EXPECT_EQ(k, count) << "the shown icons come first";
+                ++count;
+            }
+        }
+        return count;
+    };
+    // Unseen: nothing, even when pointed at.
+    info->SetUnit(foe.id, true);
+    EXPECT_EQ(shown(), 0);
+    foe.visibility.ResetTables();
+    foe.visibility.RevealTo(a);
+    foe.visibility.UpdateCache();
+    ASSERT_TRUE(seam.IsSeenByPlayer(foe.id));
+    info->Refresh();
+    EXPECT_EQ(shown(), 3);
+    CGUIWnd* ring = info->FindChild("ContainerViewAura") ? dynamic_cast<CGUIWnd*>(info->FindChild("ContainerViewAura"))
+                                                          : nullptr;
+    ASSERT_NE(ring, nullptr);
+    EXPECT_FALSE(ring->IsHidden());
+    // Effects that end leave their icons hidden, and the ring with them.
+    foe.GetAuras().gui.slots.clear();
+    info->Refresh();
+    EXPECT_EQ(shown(), 0);
+    EXPECT_TRUE(ring->IsHidden());
+    // A placed soldier of the player keeps his effects to his panel.
+    info->SetUnit(a.id, true);
+    EXPECT_EQ(shown(), 0);
+}
+
 }   // namespace
