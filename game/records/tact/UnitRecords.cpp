@@ -139,6 +139,22 @@ struct SCircleRecord
     }
 };
 
+// The unit's AI, an owned slot reloaded in place. A save whose slot is empty leaves the unit with a
+// fresh AI of its own (logged): a unit always has one to tick and to save.
+int AISlot(int flags, CMDSStream* stream, int mask, CTactUnit& unit)
+{
+    if (!(flags & lsLoad))
+        return SavePointerField(flags, stream, "AI", unit.AI.get(), mask);
+    RECORD_KEY(LoadPointerField(flags, stream, "AI", unit.AI, mask, [&] { return std::make_unique<CUnitAI>(&unit); }));
+    if (!unit.AI) {
+        olk::CAssertReturnScope scope;
+        OLK_REPORT("saved unit %d without its AI; it gets a new one\n", unit.id);
+        unit.AI = std::make_unique<CUnitAI>(&unit);
+    }
+    unit.AI->SetOwner(&unit);
+    return 0;
+}
+
 }   // namespace
 
 int SStance::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask)
@@ -296,7 +312,7 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(mindControler.LoadSave(flags, stream, "mindControler", mask));
     RECORD_KEY(Int(flags, stream, "carriedBy", carriedBy));
     RECORD_KEY(Int(flags, stream, "carrying", carrying));
-    RECORD_KEY(Int(flags, stream, "AI", AI->aiType));
+    RECORD_KEY(AISlot(flags, stream, mask, *this));
     // A placed unit's body follows its keys, inside its record.
     if (flags & lsLoad)
         ReadAnimationState();

@@ -270,7 +270,7 @@ void SquadAI::CheckTask()
         return;
     bool allDone = true, anyFailed = false;
     for (CTactUnit* m : m_members) {
-        const SSquadUnitTask& t = UnitTask(m->id);
+        const SMemberOrder& t = UnitTask(m->id);
         if (t.SUT_SquadOrder >= activeCount)
             continue;
         if (!(t.finished && !t.changed))
@@ -334,41 +334,41 @@ void SquadAI::IssueOrders()
     const int n = activeCount;
     const int stance = MemberStance(task.stance);
     for (CTactUnit* m : m_members) {
-        SSquadUnitTask& t = UnitTask(m->id);
+        SMemberOrder& t = UnitTask(m->id);
         if (t.SUT_SquadOrder >= n)
             continue;
         const int order = t.SUT_SquadOrder;
         const int keptOrder = t.SUT_SquadOrder;
-        t = SSquadUnitTask();
+        t = SMemberOrder();
         t.SUT_SquadOrder = keptOrder;
         t.stance = stance;
         t.maxFailurePoints = 500;
         switch (task.type) {
         case STT_MOVE_UP:
-            t.SUT_Type = SUT_MOVE_UP;
+            t.SUT_Type = MO_MOVE_UP;
             t.passage = task.targetPassage;
             t.node = task.targetNode;
             t.distance = float((n - order - 1) * 100 + 50);
             break;
         case STT_GO_THROUGH:
-            t.SUT_Type = SUT_GO_THROUGH;
+            t.SUT_Type = MO_GO_THROUGH;
             t.passage = task.targetPassage;
             t.node = task.targetNode;
             t.distance = float(order * 200 + 100);
             break;
         case STT_GO_TO_FIELD:
-            t.SUT_Type = SUT_GO_TO_FIELD;
+            t.SUT_Type = MO_GO_TO_FIELD;
             t.field = task.targetField;
             t.node = task.targetNode;
             t.distance = 300.0f;
             break;
         case STT_GO_TO_NODE:
         case STT_GO_TO_NODE2:
-            t.SUT_Type = SUT_GO_TO_NODE;
+            t.SUT_Type = MO_GO_TO_NODE;
             t.node = task.targetNode;
             break;
         case STT_FOLLOW:
-            t.SUT_Type = SUT_FOLLOW;
+            t.SUT_Type = MO_FOLLOW;
             t.targetUnit = task.targetUnit ? task.targetUnit->id : -1;
             t.distance = 300.0f;
             break;
@@ -471,7 +471,7 @@ void SquadAI::GoTowardsNode()
     if (passage == ActPassage) {
         const int n = int(m_members.size());
         for (CTactUnit* m : m_members) {
-            SSquadUnitTask& t = UnitTask(m->id);
+            SMemberOrder& t = UnitTask(m->id);
             t.SUT_SquadOrder = n - t.SUT_SquadOrder - 1;
         }
         type = STT_GO_THROUGH;
@@ -690,7 +690,7 @@ void SquadAI::CombatThink()
 {
     --combatCountdown;
     for (CTactUnit* m : m_members) {
-        const SSquadUnitTask& t = UnitTask(m->id);
+        const SMemberOrder& t = UnitTask(m->id);
         if (t.finished || t.failurePoints >= t.maxFailurePoints)
             combatCountdown -= 5;
     }
@@ -714,11 +714,11 @@ void SquadAI::Retreat(bool first)
 {
     Retreating = true;
     for (CTactUnit* m : m_members) {
-        SSquadUnitTask& t = UnitTask(m->id);
+        SMemberOrder& t = UnitTask(m->id);
         const int order = t.SUT_SquadOrder;
-        t = SSquadUnitTask();
+        t = SMemberOrder();
         t.SUT_SquadOrder = order;
-        t.SUT_Type = SUT_RETREAT;
+        t.SUT_Type = MO_RETREAT;
     }
     // Only squads of two or more speak.
     if (m_members.size() < 2)
@@ -740,7 +740,7 @@ bool SquadAI::MayAdvance(float value, int rank, int count)
     return value >= float(rank) / float(count - 1) * 0.9f + 0.05f;
 }
 
-void SquadAI::EvaluateCombat(CTactUnit& unit, SSquadUnitTask& t)
+void SquadAI::EvaluateCombat(CTactUnit& unit, SMemberOrder& t)
 {
     t.CD_CombatAvailable = unit.GetHandItem(2, 0, true) != nullptr;
     t.CD_AdvanceNeed = 0.5f;
@@ -756,18 +756,18 @@ void SquadAI::CombatOrders()
     };
     std::vector<Candidate> candidates;
     for (CTactUnit* m : m_members) {
-        SSquadUnitTask& t = UnitTask(m->id);
+        SMemberOrder& t = UnitTask(m->id);
         EvaluateCombat(*m, t);
         if (t.CD_CombatAvailable) {
             candidates.push_back({m, t.CD_AdvanceNeed});
             continue;
         }
         const int order = t.SUT_SquadOrder;
-        const int type = t.CD_HealingAvailable ? SUT_HEAL : !m_enemies.empty() ? SUT_COVER : SUT_HOLD;
-        if (type == SUT_HOLD && t.SUT_Type == SUT_HOLD)
+        const int type = t.CD_HealingAvailable ? MO_HEAL : !m_enemies.empty() ? MO_COVER : MO_HOLD;
+        if (type == MO_HOLD && t.SUT_Type == MO_HOLD)
             continue;
-        const SSquadUnitTask kept = t;
-        t = SSquadUnitTask();
+        const SMemberOrder kept = t;
+        t = SMemberOrder();
         t.SUT_SquadOrder = order;
         t.CD_CombatAvailable = kept.CD_CombatAvailable;
         t.CD_HealingAvailable = kept.CD_HealingAvailable;
@@ -781,10 +781,10 @@ void SquadAI::CombatOrders()
     });
     const int k = int(candidates.size());
     for (int j = 0; j < k; ++j) {
-        SSquadUnitTask& t = UnitTask(candidates[size_t(j)].unit->id);
+        SMemberOrder& t = UnitTask(candidates[size_t(j)].unit->id);
         const bool advance = MayAdvance(candidates[size_t(j)].value, j, k);
         t.CD_AllowedCombatMove = advance;
-        const int type = advance ? SUT_ATTACK : SUT_FIRE_FROM_POSITION;
+        const int type = advance ? MO_ATTACK : MO_FIRE_FROM_POSITION;
         if (t.SUT_Type != type) {
             t.SUT_Type = type;
             t.changed = true;
@@ -814,14 +814,14 @@ void SquadAI::CombatOrders()
 
 // --- the stand-in unit AI -------------------------------------------------------------------------
 
-void SquadAI::CarryOut(CTactUnit& unit, SSquadUnitTask& t)
+void SquadAI::CarryOut(CTactUnit& unit, SMemberOrder& t)
 {
     CUnitMng* units = m_squad->GetUnits();
     CNavGraphMng* graph = m_squad->GetManager()->GetNavGraph();
     CPlatformMng* map = units ? units->GetPlatforms() : nullptr;
     if (!units || !map)
         return;
-    if (t.SUT_Type == SUT_ATTACK || t.SUT_Type == SUT_FIRE_FROM_POSITION) {
+    if (t.SUT_Type == MO_ATTACK || t.SUT_Type == MO_FIRE_FROM_POSITION) {
         // The nearest seen enemy, attacked again whenever the unit's plan has run out.
         CTactUnit* target = nullptr;
         float nearest = 0.0f;
@@ -841,8 +841,8 @@ void SquadAI::CarryOut(CTactUnit& unit, SSquadUnitTask& t)
     }
     SFieldId goal;
     switch (t.SUT_Type) {
-    case SUT_MOVE_UP:
-    case SUT_GO_THROUGH:
+    case MO_MOVE_UP:
+    case MO_GO_THROUGH:
         if (t.passage && !t.passage->segments.empty() && graph) {
             const SEdgeSegment& seg = t.passage->segments.front();
             const int middle = (int(seg.first) + int(seg.second)) / 2;
@@ -850,19 +850,19 @@ void SquadAI::CarryOut(CTactUnit& unit, SSquadUnitTask& t)
             const Vector3 point = graph->EdgeFieldCentre(seg, middle);
             if (!map->GetFieldAtPosition(point, goal))
                 goal = SFieldId();
-            if (t.SUT_Type == SUT_GO_THROUGH && t.node) {
+            if (t.SUT_Type == MO_GO_THROUGH && t.node) {
                 SFieldId inside;
                 if (graph->RandomFieldInNavNode(t.node, inside, false) && !t.issued)
                     goal = inside;
             }
         }
         break;
-    case SUT_GO_TO_FIELD: goal = t.field; break;
-    case SUT_GO_TO_NODE:
+    case MO_GO_TO_FIELD: goal = t.field; break;
+    case MO_GO_TO_NODE:
         if (graph && t.node && !t.issued)
             graph->RandomFieldInNavNode(t.node, goal, true);
         break;
-    case SUT_FOLLOW:
+    case MO_FOLLOW:
         if (CTactUnit* leader = units->GetUnit(t.targetUnit); leader && leader->currentData)
             goal = leader->currentData->field;
         break;

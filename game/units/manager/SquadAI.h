@@ -59,30 +59,30 @@ enum SquadTaskType
 };
 
 // Squad-unit task types a member's unit AI carries out.
-enum SquadUnitTaskType
+enum MemberOrderType
 {
-    SUT_NONE = 0,
-    SUT_MOVE_UP = 1,
-    SUT_GO_THROUGH = 2,
-    SUT_GO_TO_FIELD = 4,
-    SUT_GO_TO_NODE = 5,
-    SUT_FOLLOW = 8,
-    SUT_RETREAT = 9,
-    SUT_HOLD = 10,
-    SUT_HEAL = 11,
-    SUT_COVER = 12,
-    SUT_ATTACK = 13,
-    SUT_FIRE_FROM_POSITION = 14
+    MO_NONE = 0,
+    MO_MOVE_UP = 1,
+    MO_GO_THROUGH = 2,
+    MO_GO_TO_FIELD = 4,
+    MO_GO_TO_NODE = 5,
+    MO_FOLLOW = 8,
+    MO_RETREAT = 9,
+    MO_HOLD = 10,
+    MO_HEAL = 11,
+    MO_COVER = 12,
+    MO_ATTACK = 13,
+    MO_FIRE_FROM_POSITION = 14
 };
 
 // The task one member carries out for its squad, with the member's combat evaluation.
-struct SSquadUnitTask
+struct SMemberOrder
 {
     bool changed = true;
     bool finished = false;
     int maxFailurePoints = 100;
     int failurePoints = 0;
-    int SUT_Type = SUT_NONE;
+    int SUT_Type = MO_NONE;
     int SUT_SquadOrder = 0;
     int stance = 0;
     CPassage* passage = nullptr;
@@ -170,7 +170,7 @@ public:
     void BuildNodeInfos();
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
-    SSquadUnitTask& UnitTask(int unitId) { return m_unitTasks[unitId]; }
+    SMemberOrder& UnitTask(int unitId) { return m_unitTasks[unitId]; }
     const std::vector<CTactUnit*>& Members() const { return m_members; }
     const std::vector<CTactUnit*>& EnemiesSeen() const { return m_enemies; }
     const std::vector<CTactUnit*>& AlliesSeen() const { return m_allies; }
@@ -223,15 +223,15 @@ private:
     void FollowStep();
     void Arrive();
     // The stand-in unit AI: the member's task as a move or attack order.
-    void CarryOut(CTactUnit& unit, SSquadUnitTask& t);
-    void EvaluateCombat(CTactUnit& unit, SSquadUnitTask& t);
+    void CarryOut(CTactUnit& unit, SMemberOrder& t);
+    void EvaluateCombat(CTactUnit& unit, SMemberOrder& t);
     void Initialise();
 
     CTactSquad* m_squad;
     std::vector<CTactUnit*> m_members;
     std::vector<CTactUnit*> m_enemies;
     std::vector<CTactUnit*> m_allies;
-    std::map<int, SSquadUnitTask> m_unitTasks;
+    std::map<int, SMemberOrder> m_unitTasks;
     bool m_reissue = false;
     // Ids of the saved form.
     int m_savedActNode = -1, m_savedActPassage = -1, m_savedAssignedNode = -1, m_savedAssignedUnit = -1;

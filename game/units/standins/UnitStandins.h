@@ -1,10 +1,11 @@
 #pragma once
 
 // The least of the unit's companions that the unit and its manager need before their full forms
-// exist: the unit AI (its type, reset, exclamations; making way does nothing), the squad record (side and who
+// exist: the squad record (side and who
 // controls it), the attack feasibility test and a research test without research (every item usable but the unresearchable
 // technology; the mission's item rules hold the real one). Main thread.
 
+#include "game/units/ai/CUnitAI.h"
 #include "game/units/unit/CTactCharacter.h"
 #include "olk/CAString.h"
 
@@ -15,31 +16,6 @@
 class CItem;
 class CStratUnit;
 class CTactUnit;
-
-class CUnitAI
-{
-public:
-    explicit CUnitAI(CTactUnit* unit = nullptr) : m_owner(unit) {}
-    void SetOwner(CTactUnit* unit) { m_owner = unit; }
-    void Reset() { exclaimed.clear(); }
-    void AfterLoad() {}
-    // With the probability the unit speaks the situation (recorded; the voice comes later).
-    void Exclaim(int situation, float probability) { exclaimed.push_back({situation, probability}); }
-    // Asked to step aside (counted until the AI walks away).
-    void MakeWay() { ++wayRequests; }
-
-    struct SExclamation
-    {
-        int situation;
-        float probability;
-    };
-    int32_t aiType = 0;
-    int wayRequests = 0;
-    std::vector<SExclamation> exclaimed;
-
-private:
-    CTactUnit* m_owner = nullptr;
-};
 
 // One squad as the units see it: its side and who steers it.
 struct SUnitSquad

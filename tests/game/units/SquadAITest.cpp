@@ -195,7 +195,7 @@ TEST_F(SquadBrain, ALosingSquadRetreatsWhenTheDrawAllowsIt)
     EXPECT_GT(stays, 0);
     for (int i = 0; i < 2; ++i)
         if (foe.GetAI().Retreating)
-            EXPECT_EQ(foe.GetAI().UnitTask(foe.GetUnitId(i)).SUT_Type, SUT_RETREAT);
+            EXPECT_EQ(foe.GetAI().UnitTask(foe.GetUnitId(i)).SUT_Type, MO_RETREAT);
 }
 
 TEST_F(SquadBrain, ADeadEndSendsOnlyPartOfAPatrol)
@@ -250,9 +250,9 @@ TEST_F(SquadBrain, MeetingTheEnemyAnArmedSquadGoesToCombatAndFires)
     // were ordered to attack the one enemy they see.
     int attacking = 0;
     for (int i = 0; i < 2; ++i) {
-        const SSquadUnitTask& t = foe.GetAI().UnitTask(foe.GetUnitId(i));
+        const SMemberOrder& t = foe.GetAI().UnitTask(foe.GetUnitId(i));
         EXPECT_TRUE(t.CD_CombatAvailable) << i;
-        EXPECT_TRUE(t.SUT_Type == SUT_ATTACK || t.SUT_Type == SUT_FIRE_FROM_POSITION) << i;
+        EXPECT_TRUE(t.SUT_Type == MO_ATTACK || t.SUT_Type == MO_FIRE_FROM_POSITION) << i;
         const CAtomicPlanQueue& plan = foe.GetUnit(i)->GetPlan();
         bool fires = false;
         for (int k = plan.Begin(); k <= plan.Last(); ++k) {

@@ -448,7 +448,7 @@ TEST(TactRecords, APlacedUnitCarriesItsSoldiersBodyInItsRecord)
     BodyFixture saved;
     saved.unit.placed = true;
     const std::string text = Save(saved.unit, "");
-    const size_t ai = text.find("  AI INT ");
+    const size_t ai = text.find("END_OF_SquadAI\r\n");
     const size_t block = text.find("HUMANOID\r\n", ai);
     ASSERT_NE(block, std::string::npos) << text;
     // The block stands on the line after the unit's last key.
@@ -478,7 +478,8 @@ TEST(TactRecords, APlacedUnitCarriesItsSoldiersBodyInItsRecord)
     BodyFixture away;
     const std::string unplaced = Save(away.unit, "");
     EXPECT_EQ(unplaced.find("HUMANOID"), std::string::npos);
-    EXPECT_EQ(unplaced.substr(unplaced.find("  AI INT ")), "  AI INT 0\r\nEND_OF_TactUnit\r\n");
+    const std::string tail = "END_OF_SquadAI\r\nEND_OF_TactUnit\r\n";
+    EXPECT_EQ(unplaced.substr(unplaced.size() - tail.size()), tail);
 }
 
 // What the body's block meets on a load: a placed unit saved without a body reads on and holds

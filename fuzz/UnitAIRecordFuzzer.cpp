@@ -1,0 +1,88 @@
+// A unit's AI of a tactical save: the record "SquadAI" with its two task blocks "GT", read from the
+// input through the record file reader inside the returning scope, as the program reads a save.
+// What reads is bound to a placed unit of a small floor, turns its ids into links, thinks and
+// carries out its task for a while and is saved again.
+#include "fuzz/RecordFuzzSupport.h"
+#include "game/map/paths/CPathMng.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/units/ai/CUnitAI.h"
+#include "game/units/manager/CUnitMng.h"
+#include "game/units/unit/CTactUnit.h"
+#include "libvorrel/core/MDSRecordFields.h"
+#include "olk/CAString.h"
+#include "olk/LogFacility.h"
+
+#include <memory>
+
+FUZZ_HARNESS_START()
+
+namespace {
+
+struct World
+{
+    World()
+    {
+        auto creator = std::make_unique<PlatformCreator>();
+        SPlatformDef floor;
+        floor.width = floor.height = 8;
+        floor.axis = 2;
+        floor.passable = 1;
+        floor.ceiling = 6;
+        creator->platforms.push_back(floor);
+        units = std::make_unique<CUnitMng>(nullptr);
+        platforms = std::make_unique<CPlatformMng>(nullptr, std::move(creator));
+        platforms->SetShapes(units.get());
+        platforms->ComputeAllFieldFlags();
+        paths = std::make_unique<CPathMng>(nullptr, platforms.get());
+        paths->SetUnits(units.get());
+        units->SetMap(platforms.get(), paths.get());
+        units->GetSquads() = {SUnitSquad{2, false, true}};
+        units->CreateUnit(nullptr)->Place(SFieldId{0, 2, 2}, 0);
+        units->CreateUnit(nullptr)->Place(SFieldId{0, 5, 5}, 0);
+    }
+    std::unique_ptr<CUnitMng> units;
+    std::unique_ptr<CPlatformMng> platforms;
+    std::unique_ptr<CPathMng> paths;
+};
+
+World& TheWorld()
+{
+    static World world;
+    return world;
+}
+
+}   // namespace
+
+static void WriteSeeds()
+{
+    CUnitAI ai;
+    ai.thinkDelay = 12;
+    ai.curWeaponDesc = {4, 0, 1, 0};
+    ai.myNearestEnemyId = 1;
+    ai.squadTask.SetFight();
+    ai.unitTask.type = UT_ATTACK;
+    ai.unitTargetUnitId = 1;
+    ai.unitTask.targetField = SFieldId{0, 3, 3};
+    ai.unitTask.waitType = WAIT_PLAN_AND_TIME;
+    ai.unitTask.waitTime = 15;
+    fuzzsupport::SaveRecord("unitai.txt", ai, lsmState);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    World& world = TheWorld();
+    fuzzsupport::WriteFile("input.txt", data, size);
+    olk::CAssertReturnScope returning;
+    olk::CVirtualFileSystem workingDirectory;
+    olk::CAString path;
+    path = "input.txt";
+    CTactUnit* unit = world.units->GetUnit(0);
+    CUnitAI ai(unit);
+    if (LoadRecordFile(&workingDirectory, path, ai, lsmState) != 0)
+        return 0;
+    ai.AfterLoad();
+    olk::CAString out;
+    out = "output.txt";
+    SaveRecordFile(&workingDirectory, out, ai, lsmState);
+    return 0;
+}

@@ -1,0 +1,207 @@
+// The unit AI of a computer-controlled unit: its state and record, its decisions (weapon, target,
+// firing field, healing, withdrawal) and how it carries out its tasks through the unit's orders.
+
+#include "game/units/ai/CUnitAI.h"
+#include "game/units/unit/CTactUnit.h"
+#include "tests/game/units/SquadTestSupport.h"
+#include "tests/support/MDSTextStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace squadtest;
+
+namespace {
+
+constexpr int SAVE = lsSave | lsOpen | lsClose;
+constexpr int LOAD = lsLoad | lsOpen | lsClose;
+
+class UnitAIWorld : public SquadWorld
+{
+protected:
+    CTactSquad& Placed(const char* name, int side, int n, int floor, bool armed = false)
+    {
+        CTactSquad& s = SpawnedSquad(name, side, n, armed);
+        for (int i = 0; i < n; ++i)
+            EXPECT_TRUE(s.GetUnit(i)->Place(Field(floor, 1 + 2 * (i % 4), 1 + 2 * (i / 4)), 2)) << i;
+        return s;
+    }
+    void Ticks(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            tick += 1;
+            units->SetStandaloneTick(tick);
+            squads->ThinkAll();
+            units->Tick();
+        }
+    }
+    static std::string Save(CUnitAI& ai)
+    {
+        return mdstest::WriteText([&](CMDSStream* s) { EXPECT_EQ(ai.LoadSave(SAVE, s, "AI", lsmState), 0); });
+    }
+    static int Load(CUnitAI& ai, const std::string& text)
+    {
+        mdstest::Reading in(text, true);
+        return ai.LoadSave(LOAD, &in.stream, "AI", lsmState);
+    }
+    int32_t tick = 1000;
+};
+
+TEST_F(UnitAIWorld, ANewAIHoldsNoWeaponsNoFindingsAndIdleTasks)
+{
+    CTactSquad& foes = Placed("Foes", 2, 1, 1, true);
+    const CUnitAI& ai = *foes.GetUnit(0)->AI;
+    for (const SWeaponDesc* d : {&ai.curWeaponDesc, &ai.consideredWeaponDesc, &ai.bestHealingItemDesc}) {
+        EXPECT_EQ(d->locKind, 39);
+        EXPECT_EQ(d->locIndex, -1);
+        EXPECT_EQ(d->modeIndex, -1);
+        EXPECT_EQ(d->aimMode, 0);
+    }
+    EXPECT_EQ(ai.thinkDelay, 0);
+    EXPECT_FALSE(ai.combatAvailable);
+    EXPECT_EQ(ai.myNearestEnemy, nullptr);
+    EXPECT_EQ(ai.squadTask.type, SUT_NONE);
+    EXPECT_TRUE(ai.squadTask.state.changed);
+    EXPECT_EQ(ai.squadTask.state.maxFailurePoints, 100);
+    EXPECT_EQ(ai.unitTask.type, UT_IDLE);
+    EXPECT_EQ(ai.unitTask.targetDirection, -1);
+    EXPECT_EQ(ai.GetSquad(), &foes);
+}
+
+TEST_F(UnitAIWorld, TheRecordKeepsItsKeysInOrderAndLinksAsIds)
+{
+    CTactSquad& foes = Placed("Foes", 2, 2, 1, true);
+    CTactSquad& mine = Placed("Mine", 0, 1, 0, true);
+    CUnitAI& ai = *foes.GetUnit(0)->AI;
+    CTactUnit* soldier = mine.GetUnit(0);
+    // Without enemies every unit link saves as -1.
+    const std::string empty = Save(ai);
+    for (const char* key : {"CD_BestEnemyForCurWeapon", "CD_BestEnemyForConsideredWeapon", "CD_MyNearestEnemy",
+                            "CD_MyBestHealTarget"})
+        EXPECT_NE(empty.find(std::string(key) + " INT -1"), std::string::npos) << key << "\n" << empty;
+
+    ai.aiType = 5;
+    ai.thinkDelay = 13;
+    ai.curWeaponDesc = {4, 0, 1, 1};
+    ai.consideredWeaponDesc = {6, 2, 0, 0};
+    ai.advanceNeed = 0.6512f;
+    ai.bestEnemyForCurWeapon = soldier;
+    ai.myNearestEnemy = soldier;
+    ai.myBestHealTarget = foes.GetUnit(1);
+    ai.weaponChangeRecommended = true;
+    ai.squadTask.SetGuardPassage(graph.GetPassages()[1], 3, 250.0f, true);
+    ai.squadTask.state.failurePoints = 40;
+    ai.squadTask.squadOrder = 1;
+    ai.unitTask.type = UT_ATTACK;
+    ai.unitTask.targetUnit = soldier;
+    ai.unitTask.targetField = Field(0, 3, 4);
+    ai.unitTask.targetDirection = 6;
+    ai.unitTask.waitType = WAIT_PLAN_AND_TIME;
+    ai.unitTask.waitTime = 15;
+    const std::string text = Save(ai);
+    const char* order[] = {"UnitId", "AIType", "ThinkDelay", "CurWeaponDesc", "curWeaponDesc.locIndex",
+                           "curWeaponDesc.modeIndex", "(int&)curWeaponDesc.aimMode", "ConsideredWeaponDesc",
+                           "(int&)consideredWeaponDesc.aimMode", "BestHealingItemDesc",
+                           "(int&)bestHealingItemDesc.aimMode", "CD_CombatAvailable", "CD_AdvanceNeed",
+                           "CD_AllowedCombatMove", "CD_BestEnemyForCurWeapon", "CD_MyNearestEnemy",
+                           "CD_HealingAvailable", "CD_MyBestHealTarget", "CD_WeaponChangeRecommended",
+                           "CD_WeaponChanged", "SUT_Generic GT RECORD", "Changed", "HypFailurePoints",
+                           "SUT_SquadOrder", "SUT_Type", "SUT_TargetField", "SUT_TargetNode", "SUT_TargetPassage",
+                           "SUT_TargetUnit", "SUT_MoveStance", "SUT_IdealDist", "UT_Generic GT RECORD",
+                           "UT_FromSquad", "UT_Type", "UT_TargetField", "UT_TargetDirection", "UT_TargetUnit",
+                           "UT_MoveStance", "UT_WaitType", "UT_WaitTime"};
+    size_t at = text.find("AI SquadAI RECORD");
+    ASSERT_NE(at, std::string::npos) << text;
+    for (const char* key : order) {
+        const size_t next = text.find(key, at);
+        ASSERT_NE(next, std::string::npos) << key << " after " << at << "\n" << text;
+        at = next;
+    }
+    EXPECT_NE(text.find("CD_BestEnemyForCurWeapon INT " + std::to_string(soldier->id)), std::string::npos);
+    EXPECT_NE(text.find("SUT_TargetPassage INT 1"), std::string::npos);
+    EXPECT_NE(text.find("SUT_Type INT 6"), std::string::npos);
+
+    // A load fills the ids only; the links follow when the unit is attached again.
+    CUnitAI& other = *foes.GetUnit(1)->AI;
+    ASSERT_EQ(Load(other, text), 0);
+    EXPECT_EQ(other.unitTask.targetUnit, nullptr);
+    other.AfterLoad();
+    EXPECT_EQ(other.bestEnemyForCurWeapon, soldier);
+    EXPECT_EQ(other.myNearestEnemy, soldier);
+    EXPECT_EQ(other.myBestHealTarget, foes.GetUnit(1));
+    EXPECT_EQ(other.bestEnemyForConsideredWeapon, nullptr);
+    EXPECT_EQ(other.unitTask.targetUnit, soldier);
+    EXPECT_EQ(other.squadTask.targetPassage, graph.GetPassages()[1]);
+    EXPECT_EQ(other.squadTask.targetNode, graph.GetPassages()[1]->to);
+    EXPECT_EQ(other.unitTask.targetField, Field(0, 3, 4));
+    EXPECT_TRUE(other.consideredWeaponDesc == (SWeaponDesc{6, 2, 0, 0}));
+    EXPECT_EQ(other.squadTask.state.failurePoints, 40);
+    EXPECT_EQ(other.unitTask.waitTime, 15);
+    // Saved again it writes the same but for the owner's id.
+    other.unitId = ai.unitId;
+    other.SetOwner(nullptr);
+    EXPECT_EQ(Save(other), text);
+    other.SetOwner(foes.GetUnit(1));
+    // Only saved-game content: a template save writes nothing.
+    EXPECT_EQ(mdstest::WriteText([&](CMDSStream* s) { ai.LoadSave(SAVE, s, "AI", lsmTemplate); }), "");
+}
+
+TEST_F(UnitAIWorld, LoadedValuesThatCannotStandFallBackWithALoggedReason)
+{
+    CTactSquad& foes = Placed("Foes", 2, 1, 1, true);
+    CUnitAI& ai = *foes.GetUnit(0)->AI;
+    ai.unitTask.targetUnit = foes.GetUnit(0);
+    const std::string good = Save(ai);
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string t = good;
+        const size_t at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? t : t.replace(at, from.size(), to);
+    };
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        std::function<bool(const CUnitAI&)> check;
+    } cases[] = {
+        {"ThinkDelay INT 0", "ThinkDelay INT -5", [](const CUnitAI& a) { return a.thinkDelay == 0; }},
+        {"SUT_Type INT 0", "SUT_Type INT 99", [](const CUnitAI& a) { return a.squadTask.type == 0; }},
+        {"SUT_Type INT 0", "SUT_Type INT -3", [](const CUnitAI& a) { return a.squadTask.type == 0; }},
+        {"UT_Type INT 0", "UT_Type INT 4", [](const CUnitAI& a) { return a.unitTask.type == 0; }},
+        {"UT_TargetDirection INT -1", "UT_TargetDirection INT 8",
+         [](const CUnitAI& a) { return a.unitTask.targetDirection == -1; }},
+        {"UT_TargetUnit INT 0", "UT_TargetUnit INT 4711", [](const CUnitAI& a) { return a.unitTask.targetUnit == nullptr; }},
+        {"CD_MyNearestEnemy INT -1", "CD_MyNearestEnemy INT -77", [](const CUnitAI& a) { return a.myNearestEnemy == nullptr; }},
+        {"CurWeaponDesc INT 39", "CurWeaponDesc INT 1000",
+         [](const CUnitAI& a) { return !a.curWeaponDesc.IsSet() && a.curWeaponDesc.locIndex == -1; }},
+        {"SUT_TargetNode INT -1", "SUT_TargetNode INT 99", [](const CUnitAI& a) { return a.squadTask.targetNode == nullptr; }},
+        {"SUT_TargetPassage INT -1", "SUT_TargetPassage INT 2147483647",
+         [](const CUnitAI& a) { return a.squadTask.targetPassage == nullptr; }},
+    };
+    for (const Case& c : cases) {
+        olk::CAssertReturnScope returning;
+        ASSERT_EQ(Load(ai, replaced(c.from, c.to)), 0) << c.to;
+        ai.AfterLoad();
+        EXPECT_TRUE(c.check(ai)) << c.to;
+    }
+    // A record cut short fails and is not taken for a whole one.
+    olk::CAssertReturnScope returning;
+    EXPECT_NE(Load(ai, good.substr(0, good.find("UT_Type"))), 0);
+}
+
+TEST_F(UnitAIWorld, ASquadChangeDropsTheSquadTaskType)
+{
+    CTactSquad& foes = Placed("Foes", 2, 1, 1, true);
+    CTactSquad& others = Placed("Others", 2, 1, 2, true);
+    CTactUnit& unit = *foes.GetUnit(0);
+    unit.AI->squadTask.SetFight();
+    unit.AI->RefreshSquadLink();
+    EXPECT_EQ(unit.AI->squadTask.type, SUT_FIGHT);
+    unit.actSquad = others.index;
+    unit.AI->RefreshSquadLink();
+    EXPECT_EQ(unit.AI->squadTask.type, SUT_NONE);
+    EXPECT_EQ(unit.AI->GetSquad(), &others);
+}
+
+}   // namespace
