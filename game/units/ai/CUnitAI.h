@@ -286,6 +286,7 @@ private:
     float ScoreAttackFrom(const SWeaponDesc& desc, const SFieldId& from, CTactUnit& target, int inHand,
                           float pathTime, bool& usable) const;
     float AdvanceNeedOf(const SWeaponDesc& desc, CTactUnit* best, float distance) const;
+    bool InInfluenceArea(const SFieldId& field) const;
 
     CTactUnit* m_unit = nullptr;
     CTactSquad* m_squad = nullptr;

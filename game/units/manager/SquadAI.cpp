@@ -119,11 +119,21 @@ void SquadAI::ResetTask(int type, int wait)
 
 // --- think ----------------------------------------------------------------------------------------
 
+SSquadUnitTask& SquadAI::UnitTask(int unitId)
+{
+    CUnitMng* units = m_squad ? m_squad->GetUnits() : nullptr;
+    CTactUnit* unit = units ? units->GetUnit(unitId) : nullptr;
+    if (unit && unit->AI)
+        return unit->AI->squadTask;
+    m_scratchTask = SSquadUnitTask();
+    return m_scratchTask;
+}
+
 void SquadAI::Initialise()
 {
     Intialized = true;
     for (int i = 0; i < m_squad->GetUnitCount(); ++i)
-        UnitTask(m_squad->GetUnitId(i)).SUT_SquadOrder = i;
+        UnitTask(m_squad->GetUnitId(i)).squadOrder = i;
     ResetTask(STT_NONE, 0);
     CNavGraphMng* graph = m_squad->GetManager()->GetNavGraph();
     if (graph && !ActNode)
@@ -146,17 +156,17 @@ void SquadAI::Think()
     }
     if (m_members.empty())
         return;
-    if (m_reissue) {
-        m_reissue = false;
-        activeCount = int(m_members.size());
-        if (task.type != STT_NONE && task.type != STT_COMBAT && task.type != STT_WAIT)
-            IssueOrders();
-    }
+    for (CTactUnit* unit : m_members)
+        if (unit->AI) {
+            unit->AI->RefreshSquadLink();
+            unit->AI->CheckTaskProgress();
+        }
     UpdateAlert();
     CheckTask();
     DoRole();
     for (CTactUnit* unit : m_members)
-        CarryOut(*unit, UnitTask(unit->id));
+        if (unit->AI)
+            unit->AI->Tick();
 }
 
 bool SquadAI::IsNoticed(const CTactUnit& unit) const
@@ -243,7 +253,8 @@ void SquadAI::UpdateAlert()
             AlertLevelChangeTime = Now();
             combatCountdown = 0;
             for (CTactUnit* m : m_members)
-                UnitTask(m->id).CD_AllowedCombatMove = false;
+                if (m->AI)
+                    m->AI->allowedCombatMove = false;
             ResetTask(STT_COMBAT, 0);
         }
         return;
@@ -270,12 +281,12 @@ void SquadAI::CheckTask()
         return;
     bool allDone = true, anyFailed = false;
     for (CTactUnit* m : m_members) {
-        const SMemberOrder& t = UnitTask(m->id);
-        if (t.SUT_SquadOrder >= activeCount)
+        const SSquadUnitTask& t = UnitTask(m->id);
+        if (t.squadOrder >= activeCount)
             continue;
-        if (!(t.finished && !t.changed))
+        if (!(t.state.finished && !t.state.changed))
             allDone = false;
-        if (t.failurePoints >= t.maxFailurePoints)
+        if (t.state.failurePoints >= t.state.maxFailurePoints)
             anyFailed = true;
     }
     if (allDone)
@@ -334,46 +345,32 @@ void SquadAI::IssueOrders()
     const int n = activeCount;
     const int stance = MemberStance(task.stance);
     for (CTactUnit* m : m_members) {
-        SMemberOrder& t = UnitTask(m->id);
-        if (t.SUT_SquadOrder >= n)
+        SSquadUnitTask& t = UnitTask(m->id);
+        if (t.squadOrder >= n)
             continue;
-        const int order = t.SUT_SquadOrder;
-        const int keptOrder = t.SUT_SquadOrder;
-        t = SMemberOrder();
-        t.SUT_SquadOrder = keptOrder;
-        t.stance = stance;
-        t.maxFailurePoints = 500;
+        const int order = t.squadOrder;
         switch (task.type) {
         case STT_MOVE_UP:
-            t.SUT_Type = MO_MOVE_UP;
-            t.passage = task.targetPassage;
-            t.node = task.targetNode;
-            t.distance = float((n - order - 1) * 100 + 50);
+            t.SetGuardPassage(task.targetPassage, stance, float((n - order - 1) * 100 + 50), false);
             break;
         case STT_GO_THROUGH:
-            t.SUT_Type = MO_GO_THROUGH;
-            t.passage = task.targetPassage;
-            t.node = task.targetNode;
-            t.distance = float(order * 200 + 100);
+            t.SetGuardPassage(task.targetPassage, stance, float(order * 200 + 100), true);
             break;
         case STT_GO_TO_FIELD:
-            t.SUT_Type = MO_GO_TO_FIELD;
-            t.field = task.targetField;
-            t.node = task.targetNode;
-            t.distance = 300.0f;
+            t.SetFieldAtDistance(task.targetField, task.targetNode, stance, 300.0f);
             break;
         case STT_GO_TO_NODE:
         case STT_GO_TO_NODE2:
-            t.SUT_Type = MO_GO_TO_NODE;
-            t.node = task.targetNode;
+            t.SetGoToNode(task.targetNode, stance);
             break;
         case STT_FOLLOW:
-            t.SUT_Type = MO_FOLLOW;
-            t.targetUnit = task.targetUnit ? task.targetUnit->id : -1;
-            t.distance = 300.0f;
+            t.SetFollow(task.targetUnit, stance, 300.0f);
             break;
-        default: break;
+        default:
+            t.SetIdle();
+            break;
         }
+        t.state.maxFailurePoints = 500;
     }
     task.changed = false;
 }
@@ -471,8 +468,8 @@ void SquadAI::GoTowardsNode()
     if (passage == ActPassage) {
         const int n = int(m_members.size());
         for (CTactUnit* m : m_members) {
-            SMemberOrder& t = UnitTask(m->id);
-            t.SUT_SquadOrder = n - t.SUT_SquadOrder - 1;
+            SSquadUnitTask& t = UnitTask(m->id);
+            t.squadOrder = n - t.squadOrder - 1;
         }
         type = STT_GO_THROUGH;
     }
@@ -690,8 +687,8 @@ void SquadAI::CombatThink()
 {
     --combatCountdown;
     for (CTactUnit* m : m_members) {
-        const SMemberOrder& t = UnitTask(m->id);
-        if (t.finished || t.failurePoints >= t.maxFailurePoints)
+        const SSquadUnitTask& t = UnitTask(m->id);
+        if (t.state.finished || t.state.failurePoints >= t.state.maxFailurePoints)
             combatCountdown -= 5;
     }
     if (combatCountdown > 0)
@@ -714,11 +711,7 @@ void SquadAI::Retreat(bool first)
 {
     Retreating = true;
     for (CTactUnit* m : m_members) {
-        SMemberOrder& t = UnitTask(m->id);
-        const int order = t.SUT_SquadOrder;
-        t = SMemberOrder();
-        t.SUT_SquadOrder = order;
-        t.SUT_Type = MO_RETREAT;
+        UnitTask(m->id).SetWithdraw();
     }
     // Only squads of two or more speak.
     if (m_members.size() < 2)
@@ -740,13 +733,6 @@ bool SquadAI::MayAdvance(float value, int rank, int count)
     return value >= float(rank) / float(count - 1) * 0.9f + 0.05f;
 }
 
-void SquadAI::EvaluateCombat(CTactUnit& unit, SMemberOrder& t)
-{
-    t.CD_CombatAvailable = unit.GetHandItem(2, 0, true) != nullptr;
-    t.CD_AdvanceNeed = 0.5f;
-    t.CD_HealingAvailable = false;
-}
-
 void SquadAI::CombatOrders()
 {
     struct Candidate
@@ -756,22 +742,26 @@ void SquadAI::CombatOrders()
     };
     std::vector<Candidate> candidates;
     for (CTactUnit* m : m_members) {
-        SMemberOrder& t = UnitTask(m->id);
-        EvaluateCombat(*m, t);
-        if (t.CD_CombatAvailable) {
-            candidates.push_back({m, t.CD_AdvanceNeed});
+        if (!m->AI)
+            continue;
+        CUnitAI& ai = *m->AI;
+        ai.UpdateDecisions();
+        if (ai.combatAvailable) {
+            candidates.push_back({m, ai.advanceNeed});
             continue;
         }
-        const int order = t.SUT_SquadOrder;
-        const int type = t.CD_HealingAvailable ? MO_HEAL : !m_enemies.empty() ? MO_COVER : MO_HOLD;
-        if (type == MO_HOLD && t.SUT_Type == MO_HOLD)
+        // Without a weapon to use: heal, take cover from the enemies, or hold.
+        SSquadUnitTask& t = ai.squadTask;
+        const int type = ai.healingAvailable ? SUT_HEAL : !m_enemies.empty() ? SUT_WITHDRAW : SUT_NONE;
+        const bool over = t.state.finished || t.state.failurePoints >= t.state.maxFailurePoints;
+        if (type == t.type && !over)
             continue;
-        const SMemberOrder kept = t;
-        t = SMemberOrder();
-        t.SUT_SquadOrder = order;
-        t.CD_CombatAvailable = kept.CD_CombatAvailable;
-        t.CD_HealingAvailable = kept.CD_HealingAvailable;
-        t.SUT_Type = type;
+        if (type == SUT_HEAL)
+            t.SetHeal();
+        else if (type == SUT_WITHDRAW)
+            t.SetWithdraw();
+        else if (t.type != SUT_NONE)
+            t.SetIdle();
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         const bool an = a.value < 0.0f, bn = b.value < 0.0f;
@@ -781,16 +771,17 @@ void SquadAI::CombatOrders()
     });
     const int k = int(candidates.size());
     for (int j = 0; j < k; ++j) {
-        SMemberOrder& t = UnitTask(candidates[size_t(j)].unit->id);
+        CUnitAI& ai = *candidates[size_t(j)].unit->AI;
         const bool advance = MayAdvance(candidates[size_t(j)].value, j, k);
-        t.CD_AllowedCombatMove = advance;
-        const int type = advance ? MO_ATTACK : MO_FIRE_FROM_POSITION;
-        if (t.SUT_Type != type) {
-            t.SUT_Type = type;
-            t.changed = true;
-            t.finished = false;
-            t.failurePoints = 0;
-            t.issued = false;
+        ai.allowedCombatMove = advance;
+        SSquadUnitTask& t = ai.squadTask;
+        const int type = advance ? SUT_FIGHT : SUT_ATTACK;
+        // A task carried out or given up is given again: the unit fights on.
+        if (t.type != type || t.state.finished || t.state.failurePoints >= t.state.maxFailurePoints) {
+            if (advance)
+                t.SetFight();
+            else
+                t.SetAttack();
         }
     }
     if (m_members.size() >= 2 && k > 0) {
@@ -809,100 +800,6 @@ void SquadAI::CombatOrders()
             caller->AI->Exclaim(7, 0.5f);
         else
             caller->AI->Exclaim(10, 0.5f);
-    }
-}
-
-// --- the stand-in unit AI -------------------------------------------------------------------------
-
-void SquadAI::CarryOut(CTactUnit& unit, SMemberOrder& t)
-{
-    CUnitMng* units = m_squad->GetUnits();
-    CNavGraphMng* graph = m_squad->GetManager()->GetNavGraph();
-    CPlatformMng* map = units ? units->GetPlatforms() : nullptr;
-    if (!units || !map)
-        return;
-    if (t.SUT_Type == MO_ATTACK || t.SUT_Type == MO_FIRE_FROM_POSITION) {
-        // The nearest seen enemy, attacked again whenever the unit's plan has run out.
-        CTactUnit* target = nullptr;
-        float nearest = 0.0f;
-        for (CTactUnit* enemy : m_enemies) {
-            const float d = enemy->GetWorldPosition().Distance(unit.GetWorldPosition());
-            if (!target || d < nearest) {
-                target = enemy;
-                nearest = d;
-            }
-        }
-        if (target && (!t.issued || !unit.IsPlanContinuing())) {
-            units->AttackUnit(unit.id, target->id, false, true);
-            t.issued = true;
-            t.changed = false;
-        }
-        return;
-    }
-    SFieldId goal;
-    switch (t.SUT_Type) {
-    case MO_MOVE_UP:
-    case MO_GO_THROUGH:
-        if (t.passage && !t.passage->segments.empty() && graph) {
-            const SEdgeSegment& seg = t.passage->segments.front();
-            const int middle = (int(seg.first) + int(seg.second)) / 2;
-            // Moving up stops on this side of the passage; going through ends on the other side.
-            const Vector3 point = graph->EdgeFieldCentre(seg, middle);
-            if (!map->GetFieldAtPosition(point, goal))
-                goal = SFieldId();
-            if (t.SUT_Type == MO_GO_THROUGH && t.node) {
-                SFieldId inside;
-                if (graph->RandomFieldInNavNode(t.node, inside, false) && !t.issued)
-                    goal = inside;
-            }
-        }
-        break;
-    case MO_GO_TO_FIELD: goal = t.field; break;
-    case MO_GO_TO_NODE:
-        if (graph && t.node && !t.issued)
-            graph->RandomFieldInNavNode(t.node, goal, true);
-        break;
-    case MO_FOLLOW:
-        if (CTactUnit* leader = units->GetUnit(t.targetUnit); leader && leader->currentData)
-            goal = leader->currentData->field;
-        break;
-    default: return;
-    }
-    if (t.finished)
-        return;
-    if (!t.issued) {
-        if (!goal.IsSet()) {
-            t.failurePoints = t.maxFailurePoints;
-            return;
-        }
-        t.field = goal;
-        SPathRequest request = SPathRequest::ForTarget(goal);
-        request.radius = std::max(100.0f, t.distance);
-        const int result = units->MoveUnit(unit.id, request, false);
-        if (result == 5) {   // nothing to do: the unit stands there already
-            t.finished = true;
-            t.changed = false;
-            return;
-        }
-        if (result != 0) {
-            t.failurePoints = t.maxFailurePoints;
-            return;
-        }
-        t.issued = true;
-        t.changed = false;
-        return;
-    }
-    // Arrived when the plan has run out near the goal; every tick on the way costs a point.
-    const Vector3 target = map->GetFieldPosition(t.field);
-    const float d = unit.GetFieldPosition().Distance(target);
-    if (!unit.IsPlanContinuing() && d <= std::max(150.0f, t.distance + 100.0f)) {
-        t.finished = true;
-        if (SNI* info = InfoOf(graph ? graph->NodeOfPlatform(t.field.pId) : nullptr))
-            info->lastSteppedOn = Now();
-    } else if (++t.failurePoints >= t.maxFailurePoints) {
-        t.failurePoints = t.maxFailurePoints;
-    } else if (!unit.IsPlanContinuing()) {
-        t.issued = false;   // the plan ended short of the goal: ask again
     }
 }
 
@@ -961,10 +858,4 @@ void SquadAI::ResolveAfterLoad()
         NodeInfos[i].lastFailedToVisit = saved[i].lastFailedToVisit;
         NodeInfos[i].lastSteppedOn = saved[i].lastSteppedOn;
     }
-    // The members' tasks are not saved: the squad gives its task out again at its next think.
-    m_unitTasks.clear();
-    if (m_squad)
-        for (int i = 0; i < m_squad->GetUnitCount(); ++i)
-            UnitTask(m_squad->GetUnitId(i)).SUT_SquadOrder = i;
-    m_reissue = Intialized;
 }

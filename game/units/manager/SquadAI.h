@@ -5,15 +5,15 @@
 // again, 2 searching, 3 combat), judges in combat whether the squad is winning and whether to
 // retreat, and out of combat carries out the squad's role: patrolling from navigation node to
 // navigation node through passages, roaming inside a node, holding a position or following a unit.
-// Its orders are squad-unit tasks, one per member, which the members' unit AI carries out: here a
-// small executor turns move, passage and follow tasks into moves and attack tasks into attacks on
-// the nearest seen enemy. All random numbers come from the squad manager's shared generator.
+// Its orders are squad-unit tasks, one per member, which the members' unit AI (CUnitAI) carries out
+// and whose findings the squad reads back. All random numbers come from the squad manager's shared
+// generator.
 // Record "SquadAI". Main thread.
 
 #include "animation/velk/SFieldId.h"
+#include "game/units/ai/CUnitAI.h"
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 class CMDSStream;
@@ -56,46 +56,6 @@ enum SquadTaskType
     STT_WAIT = 7,
     STT_FOLLOW = 8,
     STT_COMBAT = 9
-};
-
-// Squad-unit task types a member's unit AI carries out.
-enum MemberOrderType
-{
-    MO_NONE = 0,
-    MO_MOVE_UP = 1,
-    MO_GO_THROUGH = 2,
-    MO_GO_TO_FIELD = 4,
-    MO_GO_TO_NODE = 5,
-    MO_FOLLOW = 8,
-    MO_RETREAT = 9,
-    MO_HOLD = 10,
-    MO_HEAL = 11,
-    MO_COVER = 12,
-    MO_ATTACK = 13,
-    MO_FIRE_FROM_POSITION = 14
-};
-
-// The task one member carries out for its squad, with the member's combat evaluation.
-struct SMemberOrder
-{
-    bool changed = true;
-    bool finished = false;
-    int maxFailurePoints = 100;
-    int failurePoints = 0;
-    int SUT_Type = MO_NONE;
-    int SUT_SquadOrder = 0;
-    int stance = 0;
-    CPassage* passage = nullptr;
-    CNavNode* node = nullptr;
-    SFieldId field;
-    int targetUnit = -1;
-    float distance = 0.0f;
-    bool issued = false;   // the executor has given the unit its order
-    // Combat evaluation.
-    bool CD_CombatAvailable = false;
-    float CD_AdvanceNeed = 0.0f;
-    bool CD_AllowedCombatMove = false;
-    bool CD_HealingAvailable = false;
 };
 
 // What a squad's AI remembers of one node of the navigation graph: the game ticks of its squad's
@@ -170,7 +130,9 @@ public:
     void BuildNodeInfos();
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
-    SMemberOrder& UnitTask(int unitId) { return m_unitTasks[unitId]; }
+    // The squad-unit task a member carries out (its unit AI's); a scratch task for an id that names
+    // no unit with an AI.
+    SSquadUnitTask& UnitTask(int unitId);
     const std::vector<CTactUnit*>& Members() const { return m_members; }
     const std::vector<CTactUnit*>& EnemiesSeen() const { return m_enemies; }
     const std::vector<CTactUnit*>& AlliesSeen() const { return m_allies; }
@@ -222,17 +184,13 @@ private:
     void RoamStep();
     void FollowStep();
     void Arrive();
-    // The stand-in unit AI: the member's task as a move or attack order.
-    void CarryOut(CTactUnit& unit, SMemberOrder& t);
-    void EvaluateCombat(CTactUnit& unit, SMemberOrder& t);
     void Initialise();
 
     CTactSquad* m_squad;
     std::vector<CTactUnit*> m_members;
     std::vector<CTactUnit*> m_enemies;
     std::vector<CTactUnit*> m_allies;
-    std::map<int, SMemberOrder> m_unitTasks;
-    bool m_reissue = false;
+    SSquadUnitTask m_scratchTask;
     // Ids of the saved form.
     int m_savedActNode = -1, m_savedActPassage = -1, m_savedAssignedNode = -1, m_savedAssignedUnit = -1;
     int m_savedNodeToGo = -1, m_savedTargetNode = -1, m_savedTargetPassage = -1, m_savedTargetUnit = -1;

@@ -1,5 +1,5 @@
 // The squad AI: alert levels, call-outs, the combat decisions, the patrol's choice of nodes and the
-// stand-in unit AI that walks a patrol from node to node.
+// members' unit AI walking a patrol from node to node.
 
 #include "tests/game/units/SquadTestSupport.h"
 
@@ -195,7 +195,7 @@ TEST_F(SquadBrain, ALosingSquadRetreatsWhenTheDrawAllowsIt)
     EXPECT_GT(stays, 0);
     for (int i = 0; i < 2; ++i)
         if (foe.GetAI().Retreating)
-            EXPECT_EQ(foe.GetAI().UnitTask(foe.GetUnitId(i)).SUT_Type, MO_RETREAT);
+            EXPECT_EQ(foe.GetAI().UnitTask(foe.GetUnitId(i)).type, SUT_WITHDRAW);
 }
 
 TEST_F(SquadBrain, ADeadEndSendsOnlyPartOfAPatrol)
@@ -246,22 +246,24 @@ TEST_F(SquadBrain, MeetingTheEnemyAnArmedSquadGoesToCombatAndFires)
     Ticks(1);
     EXPECT_EQ(foe.GetAI().AlertLevel, 3);
     EXPECT_EQ(foe.GetAI().task.type, STT_COMBAT);
-    // Both members can fight: one advances and attacks, the other fires from where it stands; both
-    // were ordered to attack the one enemy they see.
-    int attacking = 0;
-    for (int i = 0; i < 2; ++i) {
-        const SMemberOrder& t = foe.GetAI().UnitTask(foe.GetUnitId(i));
-        EXPECT_TRUE(t.CD_CombatAvailable) << i;
-        EXPECT_TRUE(t.SUT_Type == MO_ATTACK || t.SUT_Type == MO_FIRE_FROM_POSITION) << i;
-        const CAtomicPlanQueue& plan = foe.GetUnit(i)->GetPlan();
-        bool fires = false;
-        for (int k = plan.Begin(); k <= plan.Last(); ++k) {
-            const int action = plan.At(k)->action;
-            fires |= action == PA_AIM || action == PA_USE_BEGIN || action == PA_USE || action == PA_RAISE_WEAPON;
+    // Both members can fight, and within ten seconds both have planned shots at the one enemy they
+    // see (from where they stand or from a firing field they walked to).
+    bool fired[2] = {false, false};
+    for (int t = 0; t < 300 && !(fired[0] && fired[1]); ++t) {
+        for (int i = 0; i < 2; ++i) {
+            const CUnitAI& unitAI = *foe.GetUnit(i)->AI;
+            EXPECT_TRUE(unitAI.combatAvailable) << i;
+            EXPECT_TRUE(unitAI.squadTask.type == SUT_FIGHT || unitAI.squadTask.type == SUT_ATTACK) << i;
+            const CAtomicPlanQueue& plan = foe.GetUnit(i)->GetPlan();
+            for (int k = plan.Begin(); k <= plan.Last(); ++k) {
+                const int action = plan.At(k)->action;
+                fired[i] |= action == PA_AIM || action == PA_USE_BEGIN || action == PA_USE || action == PA_RAISE_WEAPON;
+            }
         }
-        attacking += fires;
+        Ticks(1);
     }
-    EXPECT_EQ(attacking, 2);
+    EXPECT_TRUE(fired[0]);
+    EXPECT_TRUE(fired[1]);
 }
 
 TEST_F(SquadBrain, ASavedVisitListOfAnotherLengthIsRebuiltWithTheEntriesThatFit)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <set>
 #include <string>
 
 using namespace squadtest;
@@ -202,6 +205,202 @@ TEST_F(UnitAIWorld, ASquadChangeDropsTheSquadTaskType)
     unit.AI->RefreshSquadLink();
     EXPECT_EQ(unit.AI->squadTask.type, SUT_NONE);
     EXPECT_EQ(unit.AI->GetSquad(), &others);
+}
+
+
+// A squad of the side whose first unit holds the item in the right hand (none: empty hands).
+class UnitAIDecisions : public UnitAIWorld
+{
+protected:
+    CTactUnit& Armed(const char* item, int floor, int x, int y, int side = 2)
+    {
+        CTactSquad* squad = squads->AddSquad(side == 2 ? "Foes" : "Others");
+        squad->SetSide(side, false, false);
+        CStratUnit& soldier = Recruit(side, false);
+        soldier.EquipDefault(false);
+        if (item) {
+            std::unique_ptr<CItem> made = table.Make(item);
+            if (made->IsFirearm())
+                made->GetFirearm().Load(table.Make("Rifle magazine"));
+            soldier.PlaceItem(std::move(made), SLOT_RIGHT_HAND);
+        }
+        squad->AddDefinition(SUnitDefinition::OfStratUnit(soldier.id, -1));
+        squad->SpawnAll();
+        squad->SetControl(false, true);
+        squads->UpdatePlayerSquadIndex();
+        CTactUnit& unit = *squad->GetUnit(0);
+        EXPECT_TRUE(unit.Place(Field(floor, x, y), 2));
+        unit.AI->RefreshSquadLink();
+        return unit;
+    }
+    // The player's soldier on the field, seen by the squad of the unit, and the squad perceiving it.
+    CTactUnit& SeenSoldier(CTactUnit& by, int floor, int x, int y)
+    {
+        units->MakeHostileToAll(2);
+        CTactSquad& player = SpawnedSquad("GameSide 0", 0, 1);
+        CTactUnit& soldier = *player.GetUnit(0);
+        EXPECT_TRUE(soldier.Place(Field(floor, x, y), 2));
+        seen.seen.insert({by.AI->GetSquad()->index, soldier.id});
+        units->SetStandaloneTick(tick);
+        by.AI->GetSquad()->GetAI().Perceive();
+        return soldier;
+    }
+    // The unit's plan holds a wait of the length.
+    static bool PlansWait(const CTactUnit& unit, int32_t ticks)
+    {
+        const CAtomicPlanQueue& plan = unit.GetPlan();
+        for (int k = plan.Begin(); k <= plan.Last(); ++k)
+            if (plan.At(k)->action == PA_WAIT && plan.At(k)->timeLength == ticks)
+                return true;
+        return false;
+    }
+    static void Wound(CTactUnit& unit, int temporary)
+    {
+        unit.GetStratUnit()->GetCharacter()->health.AddDamage(0, temporary, 0);
+    }
+};
+
+TEST_F(UnitAIDecisions, AThinkStepWaitsTenToNineteenTicks)
+{
+    CTactUnit& unit = Armed("Assault rifle", 1, 2, 2);
+    std::set<int> delays;
+    for (int i = 0; i < 200; ++i) {
+        unit.AI->thinkDelay = 0;
+        unit.AI->Tick();
+        delays.insert(unit.AI->thinkDelay);
+    }
+    EXPECT_EQ(*delays.begin(), 10);
+    EXPECT_EQ(*delays.rbegin(), 19);
+    EXPECT_EQ(delays.size(), 10u);
+}
+
+TEST_F(UnitAIDecisions, AMeleeOnlyUnitNeedsToCloseInFullyAndFightMovesItNowhere)
+{
+    CTactUnit& unit = Armed("Browning knife", 1, 2, 2);
+    CTactUnit& soldier = SeenSoldier(unit, 1, 7, 7);
+    unit.AI->DecideCombat();
+    ASSERT_TRUE(unit.AI->combatAvailable);
+    EXPECT_EQ(unit.AI->myNearestEnemy, &soldier);
+    EXPECT_FLOAT_EQ(unit.AI->advanceNeed, -1.0f);
+    const int before = unit.GetPlan().Last();
+    unit.AI->squadTask.SetFight();
+    unit.AI->Fight();
+    EXPECT_EQ(unit.AI->unitTask.type, UT_IDLE);
+    EXPECT_FALSE(unit.AI->unitTask.fromSquad);
+    EXPECT_EQ(unit.GetPlan().Last(), before);
+}
+
+TEST_F(UnitAIDecisions, ARifleFightsFromAReachableFieldAndAttacksAtOnceWhenItCannotMove)
+{
+    CTactUnit& unit = Armed("Assault rifle", 1, 2, 2);
+    CTactUnit& soldier = SeenSoldier(unit, 1, 8, 8);
+    unit.AI->DecideCombat();
+    ASSERT_TRUE(unit.AI->combatAvailable);
+    ASSERT_EQ(unit.AI->bestEnemyForCurWeapon, &soldier);
+    EXPECT_GE(unit.AI->advanceNeed, 0.0f);
+    EXPECT_LE(unit.AI->advanceNeed, 1.0f);
+    unit.AI->squadTask.SetFight();
+    unit.AI->Fight();
+    EXPECT_EQ(unit.AI->unitTask.type, UT_MOVE);
+    EXPECT_TRUE(unit.AI->unitTask.fromSquad);
+    EXPECT_EQ(unit.AI->unitTask.moveStance, 2);
+    EXPECT_TRUE(unit.AI->unitTask.targetField.IsSet());
+
+    // A unit that cannot walk reaches fewer than five fields: it attacks the best enemy at once.
+    unit.GetCharacter().speed = 0.0f;
+    unit.AI->Fight();
+    EXPECT_EQ(unit.AI->unitTask.type, UT_ATTACK);
+    EXPECT_EQ(unit.AI->unitTask.targetUnit, &soldier);
+}
+
+TEST_F(UnitAIDecisions, AMoveThatHasNothingToDoStopsAndAFailedOneWaitsThirtyTicksWithFiftyPending)
+{
+    CTactUnit& unit = Armed(nullptr, 1, 2, 2);
+    unit.AI->ResetUnitTask();
+    unit.AI->unitTask.type = UT_MOVE;
+    unit.AI->unitTask.targetField = Field(1, 2, 2);
+    unit.AI->DoMove();
+    EXPECT_TRUE(unit.AI->unitTask.state.finished);
+    EXPECT_EQ(unit.AI->unitTask.waitType, WAIT_ALWAYS);
+
+    unit.AI->ResetUnitTask();
+    unit.AI->unitTask.type = UT_MOVE;
+    unit.AI->unitTask.targetField = Field(1, 40, 40);   // beyond the floor: no path
+    units->SetStandaloneTick(tick);
+    unit.AI->DoMove();
+    EXPECT_FALSE(unit.AI->unitTask.state.finished);
+    EXPECT_EQ(unit.AI->unitTask.state.hypFailurePoints, 50);
+    EXPECT_EQ(unit.AI->unitTask.waitType, WAIT_PLAN);
+    EXPECT_TRUE(PlansWait(unit, 30));
+}
+
+TEST_F(UnitAIDecisions, AHealerWithoutItsItemWalksToAFarPatientAndPausesBesideANearOne)
+{
+    CTactUnit& healer = Armed(nullptr, 1, 2, 2);
+    CTactUnit& far = Armed(nullptr, 1, 8, 8);
+    CTactUnit& near = Armed(nullptr, 1, 4, 2);
+    units->SetStandaloneTick(tick);
+    const struct
+    {
+        CTactUnit* patient;
+        int waitType;
+    } cases[] = {{&far, WAIT_PLAN_AND_TIME}, {&near, WAIT_TIME}};
+    for (const auto& c : cases) {
+        healer.AI->ResetUnitTask();
+        healer.AI->unitTask.type = UT_HEAL;
+        healer.AI->unitTask.targetUnit = c.patient;
+        healer.AI->DoHeal();
+        EXPECT_EQ(healer.AI->unitTask.waitType, c.waitType);
+        EXPECT_EQ(healer.AI->unitTask.waitTime, c.waitType == WAIT_TIME ? 10 : 15);
+        if (c.waitType == WAIT_TIME)
+            EXPECT_TRUE(PlansWait(healer, 10));
+        else
+            EXPECT_NE(healer.GetLastPlannedField(), Field(1, 2, 2));
+    }
+}
+
+TEST_F(UnitAIDecisions, AMedikitInTheBackpackFindsTheWoundedMateAndBeltItemsAreNoCandidates)
+{
+    CTactUnit& healer = Armed(nullptr, 1, 2, 2);
+    CTactUnit& mate = Armed(nullptr, 1, 5, 5);
+    // Both in one squad.
+    CTactSquad* squad = healer.AI->GetSquad();
+    CTactSquad* other = mate.AI->GetSquad();
+    other->unitIds.clear();
+    squad->unitIds.push_back(mate.id);
+    mate.actSquad = squad->index;
+    mate.AI->RefreshSquadLink();
+    healer.GetStratUnit()->PlaceItem(table.Make("Medikit"), SLOT_BELT);
+    Wound(mate, 30);
+    healer.AI->DecideHealing();
+    EXPECT_FALSE(healer.AI->healingAvailable) << "a kit on the belt is no candidate";
+
+    healer.GetStratUnit()->PlaceItem(table.Make("Medikit"), SLOT_BACKPACK);
+    healer.AI->DecideHealing();
+    ASSERT_TRUE(healer.AI->healingAvailable);
+    EXPECT_EQ(healer.AI->myBestHealTarget, &mate);
+    EXPECT_EQ(healer.AI->bestHealingItemDesc.locKind, SLOT_BACKPACK);
+    // The belt's kit still lets it heal on (FindHealItem searches it).
+    EXPECT_TRUE(CUnitAI::CanStillHeal(healer, mate));
+    EXPECT_FALSE(CUnitAI::CanStillHeal(healer, healer));
+}
+
+TEST_F(UnitAIDecisions, AWithdrawingUnitMovesFurtherFromTheEnemies)
+{
+    CTactUnit& unit = Armed(nullptr, 1, 4, 4);
+    SeenSoldier(unit, 1, 1, 1);
+    unit.AI->squadTask.SetWithdraw();
+    unit.AI->Withdraw();
+    ASSERT_EQ(unit.AI->unitTask.type, UT_MOVE);
+    const std::vector<CTactUnit*> enemies = unit.AI->GetSquad()->GetAI().EnemiesSeen();
+    ASSERT_FALSE(enemies.empty());
+    auto sum = [&](const Vector3& p) {
+        float s = 0.0f;
+        for (CTactUnit* e : enemies)
+            s += std::sqrt(p.Distance(e->GetWorldPosition()));
+        return s;
+    };
+    EXPECT_GT(sum(map->GetFieldPosition(unit.AI->unitTask.targetField)), sum(unit.GetFieldPosition()));
 }
 
 }   // namespace
