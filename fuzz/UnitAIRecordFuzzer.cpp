@@ -1,7 +1,7 @@
 // A unit's AI of a tactical save: the record "SquadAI" with its two task blocks "GT", read from the
 // input through the record file reader inside the returning scope, as the program reads a save.
-// What reads is bound to a placed unit of a small floor, turns its ids into links, thinks and
-// carries out its task for a while and is saved again.
+// What reads is bound to a placed unit of a small floor, turns its ids into links, checks its
+// task's progress and is saved again.
 #include "fuzz/RecordFuzzSupport.h"
 #include "game/map/paths/CPathMng.h"
 #include "game/map/platforms/CPlatformMng.h"
@@ -81,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (LoadRecordFile(&workingDirectory, path, ai, lsmState) != 0)
         return 0;
     ai.AfterLoad();
+    ai.IsWaiting();
+    ai.CheckTaskProgress();
     olk::CAString out;
     out = "output.txt";
     SaveRecordFile(&workingDirectory, out, ai, lsmState);
