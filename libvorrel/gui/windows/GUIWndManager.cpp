@@ -193,8 +193,16 @@ void GUIWndManager::FrameTick(Timer& stopwatch)
     uint32_t ms = stopwatch.ElapsedMs();
     bool paced = true;
     if (m_replaying) {
+        // A frame run inside another one (a modal dialog's loop opened by a timer or a handler)
+        // was a tick of its own when recorded: the enclosing frame's tick gives its remaining
+        // events first, and this frame takes the next tick's time step.
+        if (m_steppedTick == m_tickIndex)
+            PlayNextReplayStep();
+    }
+    if (m_replaying) {
         // A replayed frame lasts what the recorded one did, without sleeping.
         if (m_tickIndex < static_cast<int>(m_record->ticks.size())) {
+            m_steppedTick = m_tickIndex;
             ms = static_cast<uint32_t>(m_record->ticks[static_cast<size_t>(m_tickIndex)].elapsed);
             paced = false;
         } else {

@@ -305,6 +305,9 @@ private:
     bool m_replaying = false;
     bool m_grabbing = false;
     int32_t m_tickIndex = 0;
+    // The tick whose time step the latest replayed frame took; its events are fed at that frame's
+    // end. -1 before the first replayed frame.
+    int32_t m_steppedTick = -1;
     std::string m_recordFileName;
     std::string m_grabFolder;
     int32_t m_fpsLimit = 0;

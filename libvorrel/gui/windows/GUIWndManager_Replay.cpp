@@ -40,6 +40,7 @@ void GUIWndManager::ApplyRecordOptions(const char* record, const char* replay, c
         m_recordFileName = replay;
         LoadReplay(replay);
         m_tickIndex = 0;
+        m_steppedTick = -1;
         m_replaying = true;
         for (GUIRecordedTick& tick : m_record->ticks)
             for (GUIRecordedEvent& event : tick.events)
@@ -159,6 +160,10 @@ bool GUIWndManager::IsReplayStepPending() const
 void GUIWndManager::PlayNextReplayStep()
 {
     if (!m_replaying || m_tickIndex < 0 || m_tickIndex >= static_cast<int>(m_record->ticks.size()))
+        return;
+    // Only the tick whose time step a frame has taken gives its events, once: after a dialog's loop
+    // inside the frame the enclosing frame's end finds the next tick not yet stepped.
+    if (m_steppedTick >= 0 && m_steppedTick != m_tickIndex)
         return;
     const int tickIndex = m_tickIndex;
     m_inputState.x = m_record->ticks[static_cast<size_t>(tickIndex)].x;

@@ -2,6 +2,7 @@
 
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/Timer.h"
+#include "libvorrel/gui/objects/GUITimerTable.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
@@ -368,6 +369,36 @@ TEST_F(GUIReplayTest, ARecordedRunIsWrittenAtShutdownAndReplaysTheSame)
     Frame(timer);
     EXPECT_EQ(m_button->clicks, (std::vector<int>{5, 6}));
     Frame(timer);
+    Frame(timer);
+    EXPECT_FALSE(m_manager->IsReplaying());
+}
+
+// A dialog's loop run inside a frame (opened by a timer or a handler) gives frames inside the frame;
+// recorded, each was a tick of its own. Replayed, each takes the next tick's time step and events,
+// and the enclosing frame's end feeds nothing more.
+TEST_F(GUIReplayTest, FramesInsideAFrameTakeTheirOwnTicks)
+{
+    const std::string path = (m_folder / "nested.txt").string();
+    std::ofstream(path, std::ios::binary)
+        << "GUI_SLIDESHOW_RECORD RANDSEED 1\r\n"
+           "TICK 10 50 40 END_OF_TICK TICK 20 50 40 MSG 5 50 40 1 END_OF_TICK TICK 30 50 40 END_OF_TICK\r\n"
+           "TICK 40 50 40 MSG 6 50 40 0 END_OF_TICK END_OF_GUI_SLIDESHOW_RECORD\r\n";
+    m_manager->ApplyRecordOptions(nullptr, path.c_str(), nullptr);
+    Timer timer;
+    timer.ElapsedMs();
+    const uint32_t before = GetGUITime();
+    m_manager->FrameTick(timer);   // the enclosing frame: tick 0
+    EXPECT_EQ(GetGUITime() - before, 10u);
+    Frame(timer);                  // inside it: tick 1 with the press
+    EXPECT_EQ(GetGUITime() - before, 30u);
+    EXPECT_EQ(m_button->clicks, (std::vector<int>{5}));
+    Frame(timer);                  // tick 2
+    EXPECT_EQ(GetGUITime() - before, 60u);
+    m_manager->PlayNextReplayStep();   // the enclosing frame's end
+    EXPECT_EQ(m_manager->GetTickIndex(), 3);
+    Frame(timer);                  // tick 3 with the release
+    EXPECT_EQ(GetGUITime() - before, 100u);
+    EXPECT_EQ(m_button->clicks, (std::vector<int>{5, 6}));
     Frame(timer);
     EXPECT_FALSE(m_manager->IsReplaying());
 }
