@@ -107,6 +107,23 @@ std::unique_ptr<CItem> TakeFromGround(CGroundInventory& ground, int tagId, SFiel
     return nullptr;
 }
 
+// The same among the piles of the fields only (a unit reaches no further); without fields from any
+// pile.
+std::unique_ptr<CItem> TakeFromGround(CGroundInventory& ground, int tagId, const std::vector<SFieldId>& fields,
+                                      SFieldId& field)
+{
+    if (fields.empty())
+        return TakeFromGround(ground, tagId, field);
+    for (const SFieldId& f : fields) {
+        const int pile = f.IsSet() ? ground.FindField(f) : -1;
+        if (pile >= 0 && ground.slots[size_t(pile)].HasItem(tagId)) {
+            field = f;
+            return ground.RemoveItemFromPile(tagId, pile);
+        }
+    }
+    return nullptr;
+}
+
 // Onto a random field of the list; without fields onto the fallback field. The ground always takes
 // it, so that no item is lost.
 void PutOnGround(CGroundInventory& ground, std::unique_ptr<CItem>& item, const std::vector<SFieldId>& fields,
@@ -247,8 +264,14 @@ CStratUnit* CTactEquipment::SoldierOf(const CInventory& inventory) const
 {
     for (int id = 0; m_owner && id < m_owner->GetUnitCount(); ++id)
         if (const CTactUnit* unit = m_owner->GetUnit(id))
-            if (CStratUnit* soldier = unit->GetStratUnit(); soldier && soldier->GetInventory() == &inventory)
-                return soldier;
+            if (CStratUnit* soldier = unit->GetStratUnit()) {
+                if (soldier->GetInventory() == &inventory)
+                    return soldier;
+                // The inventory of the unit's planned state is his too.
+                const UnitPredictData* planned = unit->GetPredictData(1);
+                if (planned && planned->inventory == &inventory)
+                    return soldier;
+            }
     return nullptr;
 }
 
@@ -527,11 +550,13 @@ bool CTactEquipment::QuickMove(SEquipTransaction& t, CInventory& inventory, CGro
         return true;
     }
     SFieldId from;
-    std::unique_ptr<CItem> item = TakeFromGround(ground, e.itemId, from);
+    std::unique_ptr<CItem> item = TakeFromGround(ground, e.itemId, fields, from);
     if (!item)
         return false;
     int x = 0, y = 0, kind = SLOT_UNDEFINED;
-    const CStratUnit* soldier = real ? SoldierOf(inventory) : GetActiveUnit();
+    const CStratUnit* soldier = SoldierOf(inventory);
+    if (!soldier && !real)
+        soldier = GetActiveUnit();   // a working copy: the member being edited
     if (inventory.FindSlotFor(item.get(), x, y, kind) && soldier && CanUnitUseItem(*soldier, *item)) {
         std::unique_ptr<CItem> displaced = inventory.PlaceItem(item, kind);
         if (!item) {
@@ -661,18 +686,18 @@ bool CTactEquipment::ApplyEntry(SEquipTransaction& t, SMember& member)
 // ---- the units ---------------------------------------------------------------------------------
 
 bool CTactEquipment::ApplyToReal(SEquipTransaction& t, CInventory& inventory, CGroundInventory& ground,
-                                 const std::vector<SFieldId>& fields)
+                                 const std::vector<SFieldId>& fields, bool showModels)
 {
     if (!HasValidKinds(t))
         return false;
     if (t.quickEquip)
-        return QuickMove(t, inventory, ground, fields, true);
+        return QuickMove(t, inventory, ground, fields, showModels);
     for (const SEquipTransactionSimpleData& e : t.simple) {
         std::unique_ptr<CItem> item;
         SFieldId from;
         int oldX = 0, oldY = 0;
         if (e.sourceLocation == SLOT_GROUND) {
-            item = TakeFromGround(ground, e.itemId, from);
+            item = TakeFromGround(ground, e.itemId, fields, from);
         } else if (const InventoryItem* entry = inventory.EntryById(e.itemId, e.sourceLocation)) {
             oldX = entry->posX;
             oldY = entry->posY;
@@ -682,7 +707,7 @@ bool CTactEquipment::ApplyToReal(SEquipTransaction& t, CInventory& inventory, CG
             return false;
         const SFieldId fallback = fields.empty() ? from : fields.front();
         if (e.targetLocation == SLOT_GROUND) {
-            PutOnGround(ground, item, fields, fallback, true);
+            PutOnGround(ground, item, fields, fallback, showModels);
             continue;
         }
         int kind = e.targetLocation;
@@ -691,7 +716,7 @@ bool CTactEquipment::ApplyToReal(SEquipTransaction& t, CInventory& inventory, CG
         if (inventory.CanPlaceItem(item.get(), x, y, kind, false))
             displaced = inventory.PlaceItem(item, kind);
         if (item) {   // it does not go there: it lands on the ground rather than being lost
-            PutOnGround(ground, item, fields, fallback, true);
+            PutOnGround(ground, item, fields, fallback, showModels);
             continue;
         }
         if (!displaced)
@@ -703,10 +728,10 @@ bool CTactEquipment::ApplyToReal(SEquipTransaction& t, CInventory& inventory, CG
             if (inventory.CanPlaceItem(displaced.get(), backX, backY, back, true) && back == e.sourceLocation &&
                 backX == oldX && backY == oldY) {
                 std::unique_ptr<CItem> again = inventory.PlaceItem(displaced, back);
-                PutOnGround(ground, again, fields, fallback, true);
+                PutOnGround(ground, again, fields, fallback, showModels);
             }
         }
-        PutOnGround(ground, displaced, fields, fallback, true);
+        PutOnGround(ground, displaced, fields, fallback, showModels);
     }
     return true;
 }

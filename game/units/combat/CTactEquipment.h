@@ -133,9 +133,9 @@ public:
 
     // ---- the units ----
     // An equip order on the unit's real inventory and the real ground: the items dropped are
-    // registered on the map.
+    // registered on the map. Without showModels (the unit's planned state) they are dropped unseen.
     bool ApplyToReal(SEquipTransaction& transaction, CInventory& inventory, CGroundInventory& ground,
-                     const std::vector<SFieldId>& fields);
+                     const std::vector<SFieldId>& fields, bool showModels = true);
     // The handleable items of the hands, belt and backpack go onto the ground; snapshot becomes a
     // copy of the inventory as it was.
     void DropCarriedItems(CInventory& inventory, CGroundInventory& ground, std::unique_ptr<CInventory>& snapshot,
@@ -150,7 +150,7 @@ public:
 
 private:
     CTactUnit* SlotUnit(int slot) const;
-    // The soldier whose real inventory it is; null when no unit's.
+    // The soldier whose real or planned inventory it is; null when no unit's.
     CStratUnit* SoldierOf(const CInventory& inventory) const;
     bool ApplyToCopies(SEquipTransaction& t, int slot);
     bool QuickMove(SEquipTransaction& t, CInventory& inventory, CGroundInventory& ground,

@@ -9,6 +9,7 @@
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/strat/people/CCharacter.h"
 #include "game/strat/people/CStratUnit.h"
+#include "game/units/combat/CTactEquipment.h"
 #include "game/units/unit/CTactUnit.h"
 #include "game/units/manager/CUnitMng.h"
 
@@ -199,43 +200,13 @@ bool CTactUnit::PickUpItem(std::unique_ptr<CItem> item)
 // The equipment entry
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-// The item with the tag from a pile on one of the fields.
-std::unique_ptr<CItem> TakeFromGround(CGroundInventory& ground, int tagId, const std::vector<SFieldId>& fields)
-{
-    for (const SFieldId& f : fields) {
-        const int pile = ground.FindField(f);
-        if (pile < 0)
-            continue;
-        if (std::unique_ptr<CItem> item = ground.RemoveItemFromPile(tagId, pile))
-            return item;
-    }
-    return nullptr;
-}
-
-// Puts the item back where a move could not take it: its own slot, any slot, else the ground.
-void PutBack(std::unique_ptr<CItem>& item, int kind, CInventory* inventory, CGroundInventory* ground,
-             const SFieldId& field, bool showModels)
-{
-    if (!item)
-        return;
-    if (kind != SLOT_GROUND && inventory) {
-        int x = 0, y = 0, k = kind;
-        if (inventory->FindSlotFor(item.get(), x, y, k) && inventory->PlaceAt(item, x, y, k))
-            return;
-    }
-    if (ground)
-        ground->DropItem(item, field, showModels);
-}
-
-}   // namespace
 
 void CTactUnit::OnEquip(const CAtomicPlan& entry, int phase, int which)
 {
     const CEquipParam* p = entry.GetParam<CEquipParam>(CActionParam::EQUIP);
     UnitPredictData* d = GetPredictData(which);
-    if (phase != 0 || !p || !d)
+    CUnitMng* units = GetUnitMng();
+    if (phase != 0 || !p || !d || !d->inventory || !units)
         return;
     const CPlatformMng* map = Platforms();
     std::vector<SFieldId> fields;
@@ -243,49 +214,14 @@ void CTactUnit::OnEquip(const CAtomicPlan& entry, int phase, int which)
         map->CollectFootprintFields(entry.field, 0, fields, false);
     if (fields.empty() && entry.field.IsSet())
         fields.push_back(entry.field);
-    const SFieldId drop = fields.empty() ? d->field : fields.front();
-    const bool showModels = which == 0;
-    CInventory* inventory = d->inventory;
-    CGroundInventory* ground = d->ground;
-    const SEquipTransaction& t = p->transaction;
-    for (const SEquipTransactionSimpleData& m : t.simple) {
-        if (m.itemId < 0 || m.sourceLocation == m.targetLocation)
-            continue;
-        std::unique_ptr<CItem> item;
-        if (m.sourceLocation == SLOT_GROUND)
-            item = ground ? TakeFromGround(*ground, m.itemId, fields) : nullptr;
-        else if (inventory)
-            item = inventory->RemoveItemById(m.itemId, m.sourceLocation);
-        if (!item)
-            continue;   // no longer there: another plan took it first
-        if (p->reload && (m.targetLocation == SLOT_LEFT || m.targetLocation == SLOT_RIGHT) && inventory) {
-            // A reload: the ammunition goes into the weapon in that hand; the old load goes where the
-            // new one came from.
-            CItem* weapon = GetHandItem(m.targetLocation == SLOT_LEFT ? 1 : 2, which, true);
-            if (weapon && weapon->IsFirearm() && weapon->CanLoad(*item)) {
-                std::unique_ptr<CItem> old = weapon->Load(std::move(item));
-                PutBack(old, m.sourceLocation, inventory, ground, drop, showModels);
-                continue;
-            }
-            PutBack(item, m.sourceLocation, inventory, ground, drop, showModels);
-            continue;
-        }
-        if (m.targetLocation == SLOT_GROUND) {
-            if (ground) {
-                ground->DropItem(item, drop, showModels);
-                continue;
-            }
-        } else if (inventory) {
-            int x = m.x, y = m.y, kind = m.targetLocation;
-            if (inventory->PlaceAt(item, x, y, kind))
-                continue;
-            // Elsewhere in the target slot when the named cells are taken.
-            if (inventory->HasSlot(kind) && inventory->CanPlaceItem(item.get(), x, y, kind, true) &&
-                kind == m.targetLocation && inventory->PlaceAt(item, x, y, kind))
-                continue;
-        }
-        PutBack(item, m.sourceLocation, inventory, ground, drop, showModels);
-    }
+    // The order's moves run on a copy: the plan entry keeps its transaction for the planned state
+    // and the save.
+    SEquipTransaction t = p->transaction;
+    t.item = nullptr;
+    // Without a ground (no ground manager) the moves inside the inventory still run; what would
+    // land on the ground is dropped with the scratch pile.
+    CGroundInventory scratch;
+    units->GetEquipment().ApplyToReal(t, *d->inventory, d->ground ? *d->ground : scratch, fields, which == 0);
 }
 
 bool CTactUnit::PrepareEquipTransaction(SEquipTransaction& out, int itemId, bool usePlanned) const

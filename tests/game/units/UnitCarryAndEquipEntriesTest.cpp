@@ -167,6 +167,49 @@ TEST_F(UnitEntries, AReloadFillsTheHandsWeaponAndKeepsWhatIsLeft)
     EXPECT_EQ(inv.CountItemsInSlot(SLOT_BELT), onBelt) << "what was left of the magazine stays on the belt";
 }
 
+TEST_F(UnitEntries, AnEquipOrderRenamesWhatTheLoadDisplacesAndPutsItWhereTheNewClipLay)
+{
+    mng->SetGroundInventory(&ground);
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(6, 6), 0, true);
+    CInventory& inv = *ada.currentData->inventory;
+    CItem* rifle = inv.GetRightHandItem();
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_NE(rifle->GetFirearm().loadedAmmo, nullptr);
+    rifle->GetFirearm().TakeRounds(5);
+    ASSERT_GT(inv.CountItemsInSlot(SLOT_BELT), 0);
+    const int newClip = inv.GetSlotItem(0, SLOT_BELT)->tagId;
+    constexpr int RENAMED = 424242;
+    SEquipTransaction t;
+    t.ResetSimple();
+    t.simple[0].itemId = newClip;
+    t.simple[0].sourceLocation = SLOT_BELT;
+    t.simple[0].targetLocation = SLOT_RIGHT_HAND;
+    t.reload = true;
+    t.reloadAmmoId = RENAMED;
+    RunEquip(ada, t);
+    EXPECT_EQ(ada.GetHandRounds(2, 0), ada.GetHandRoundCapacity(2, 0)) << "a full load";
+    EXPECT_TRUE(inv.HasItem(RENAMED, SLOT_BELT)) << "what the load left, under the order's id, where the clip lay";
+    EXPECT_FALSE(inv.HasItem(newClip, SLOT_BELT));
+    EXPECT_EQ(ground.FindItem(RENAMED), nullptr);
+}
+
+TEST_F(UnitEntries, AnEquipOrderBetweenUnknownSlotKindsMovesNothing)
+{
+    mng->SetGroundInventory(&ground);
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(6, 6), 0, true);
+    CInventory& inv = *ada.currentData->inventory;
+    const int rifle = inv.GetRightHandItem()->tagId;
+    SEquipTransaction t;
+    t.ResetSimple();
+    t.simple[0].itemId = rifle;
+    t.simple[0].sourceLocation = SLOT_RIGHT_HAND;
+    t.simple[0].targetLocation = 57;   // a crafted save's
+    RunEquip(ada, t);
+    ASSERT_NE(inv.GetRightHandItem(), nullptr);
+    EXPECT_EQ(inv.GetRightHandItem()->tagId, rifle);
+    EXPECT_EQ(ground.FindItem(rifle), nullptr);
+}
+
 TEST_F(UnitEntries, ATransactionBringsAnItemIntoTheHand)
 {
     CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(6, 6), 0, true);
