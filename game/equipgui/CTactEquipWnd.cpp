@@ -1,18 +1,28 @@
 #include "game/equipgui/CTactEquipWnd.h"
 
 #include "game/configdb/core/GameConfigDB.h"
+#include "game/equipgui/CDummyItemPanel.h"
 #include "game/equipgui/CEquipPanel.h"
+#include "game/equipgui/CGroundPanel.h"
+#include "game/equipgui/CItemPanel.h"
+#include "game/equipgui/CSquadPanel.h"
+#include "game/equipgui/CTactInventoryPanel.h"
+#include "game/equipgui/CTactXichtPanel.h"
+#include "game/equipgui/CUnitAttrsPanel.h"
 #include "game/items/CGroundInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
 #include "game/strat/people/CStratUnit.h"
 #include "game/tact/core/CTactGame.h"
+#include "game/tactgui/CHandPanel.h"
 #include "game/tactgui/CTactGameWnd.h"
 #include "game/units/combat/CTactEquipment.h"
 #include "game/units/manager/CUnitMng.h"
 #include "game/units/presentation/CAuraManagerGUI.h"
 #include "game/units/unit/CTactUnit.h"
+#include "libvorrel/core/Loader.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
+#include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/gui/windows/GUIScreen.h"
 #include "olk/LogFacility.h"
 
@@ -101,11 +111,60 @@ bool CTactEquipWnd::IsDerivedFrom(const char* name) const
     return (name && std::strcmp(name, "CEquipWnd") == 0) || CGUIWnd::IsDerivedFrom(name);
 }
 
-int CTactEquipWnd::LoadDefinition(const char* fileName)
+int CTactEquipWnd::ReadCustomChild(Loader& loader)
 {
-    const int result = CEquipWnd::LoadDefinition(fileName);
-    BindControls();
-    BindTactControls();
+    enum
+    {
+        PK_TACT_INVENTORY_PANEL = 1,
+        PK_CONTAINER_SQUAD_PANEL,
+        PK_EQUIP_PANEL,
+        PK_ITEM_PANEL,
+        PK_DUMMY_ITEM_PANEL,
+        PK_UNIT_ATTRS_PANEL,
+        PK_TACT_XICHT_PANEL,
+        PK_HAND_PANEL
+    };
+    static KeywordTable table = {{PK_TACT_INVENTORY_PANEL, "TACT_INVENTORY_PANEL"},
+                                 {PK_CONTAINER_SQUAD_PANEL, "CONTAINER_SQUAD_PANEL"},
+                                 {PK_EQUIP_PANEL, "EQUIP_PANEL"},
+                                 {PK_ITEM_PANEL, "ITEM_PANEL"},
+                                 {PK_DUMMY_ITEM_PANEL, "DUMMY_ITEM_PANEL"},
+                                 {PK_UNIT_ATTRS_PANEL, "UNIT_ATTRS_PANEL"},
+                                 {PK_TACT_XICHT_PANEL, "TACT_XICHT_PANEL"},
+                                 {PK_HAND_PANEL, "HAND_PANEL"}};
+    loader.SetKeywordTable(table);
+    const int keyword = loader.ReadKeyword();
+    CGUIWnd* container = GetCustomChildOriginator() ? GetCustomChildOriginator() : this;
+    CGUIControl* panel = nullptr;
+    switch (keyword) {
+    case PK_TACT_INVENTORY_PANEL: panel = new CTactInventoryPanel(container); break;
+    case PK_CONTAINER_SQUAD_PANEL: panel = new CSquadPanel(container); break;
+    case PK_EQUIP_PANEL: panel = new CGroundPanel(container); break;
+    case PK_ITEM_PANEL: panel = new CItemPanel(container); break;
+    case PK_DUMMY_ITEM_PANEL: panel = new CDummyItemPanel(container); break;
+    case PK_UNIT_ATTRS_PANEL: panel = new CUnitAttrsPanel(container); break;
+    // The soldier panels' blocks inside the squad panel reach the window, which reads its custom
+    // blocks for every control below it: made as the squad panel makes them.
+    case PK_TACT_XICHT_PANEL: panel = new CTactXichtPanel(container); break;
+    case PK_HAND_PANEL: panel = new CHandPanel(container); break;
+    default: return 0;   // not a panel of this window: the toolkit reads it
+    }
+    if (panel->ReadDefinition(loader) != 0) {
+        delete panel;
+        return -1;
+    }
+    if (keyword == PK_UNIT_ATTRS_PANEL)
+        static_cast<CUnitAttrsPanel*>(panel)->BindControls();
+    container->AddChild(panel, true);
+    return 1;
+}
+
+int CTactEquipWnd::ReadDefinition(Loader& loader)
+{
+    // The base binds its controls after a good read.
+    const int result = CEquipWnd::ReadDefinition(loader);
+    if (result == 0)
+        BindTactControls();
     return result;
 }
 
@@ -119,8 +178,7 @@ void CTactEquipWnd::BuildBindings()
     bindings.push_back(new CGUICmdBinding(this, &CTactEquipWnd::OnPress, EV_RIGHT_DOWN, ""));
     bindings.push_back(new CGUICmdBinding(this, &CTactEquipWnd::OnPress, EV_LEFT_DOWN, ""));
     bindings.push_back(new CGUICmdBinding(this, &CTactEquipWnd::OnDragStart, EV_DRAG_START, ""));
-    bindings.push_back(new CGUICmdBinding(
-        this, [](CGUICmdTarget&, CGUIHierarchyObject*) { return 0; }, EV_DROP, ""));
+    bindings.push_back(new CGUICmdBinding(this, &CTactEquipWnd::OnDropTarget, EV_DROP, ""));
     for (int n = 1; n <= SLOTS; ++n) {
         const std::string name = SOLDIER_PANEL + std::to_string(n);
         bindings.push_back(new CGUICmdBinding(this, &CTactEquipWnd::OnOk, EV_RIGHT_RELEASED, name.c_str()));
@@ -129,6 +187,13 @@ void CTactEquipWnd::BuildBindings()
 
 void CTactEquipWnd::BindTactControls()
 {
+    // The base found the strategic inventory panel's name: this window's is the tactical one.
+    m_inventory = dynamic_cast<CTactInventoryPanel*>(FindButton("TactInventoryPanel"));
+    inventoryPanel = m_inventory;
+    m_squad = dynamic_cast<CSquadPanel*>(FindButton("ContainerFacePanel"));
+    m_groundSheet = dynamic_cast<CGroundPanel*>(equipSheet);
+    if (m_groundSheet)
+        m_groundSheet->Clear();
     for (const char* name : {"ButtonEmptyBackpack", "ButtonEmptyBelt", "ButtonGlossary"})
         ShowIf(FindButton(name), false);
     for (int slot = 0; slot < SLOTS; ++slot) {
@@ -193,24 +258,49 @@ void CTactEquipWnd::SetTactGame(CTactGameSeam* game)
     auto* tact = dynamic_cast<CTactGame*>(game);
     auto* units = tact ? dynamic_cast<CUnitMng*>(tact->GetManager(TMS_UNIT)) : nullptr;
     SetTactEquipment(units ? &units->GetEquipment() : nullptr);
+    AttachMissionScene(tact ? tact->GetMainScene() : nullptr);
 }
 
 void CTactEquipWnd::SetTactEquipment(CTactEquipment* state)
 {
     m_equipment = state;
     SetEquipment(state);
+    if (quickInfoPanel)
+        quickInfoPanel->SetLinks(state, inventoryPanel, nullptr);
+    if (m_groundSheet)
+        m_groundSheet->SetTactEquipment(state, this);
+    if (m_squad)
+        m_squad->SetUnits(state ? state->GetUnitMng() : nullptr);
+}
+
+void CTactEquipWnd::AttachMissionScene(CSceneObject* mission)
+{
+    if (m_inventory)
+        m_inventory->AttachScene(mission);
+}
+
+void CTactEquipWnd::ClearSquadFaces()
+{
+    if (m_squad)
+        m_squad->ClearFaces();
 }
 
 void CTactEquipWnd::Refresh()
 {
     if (m_equipment)
         m_equipment->BeginEditing();
-    for (SoldierSlot& record : m_slots) {
+    for (SoldierSlot& record : m_slots)
         record.selectedShown = false;
-        ShowIf(record.selection, false);
-    }
-    if (equipSheet)
+    if (m_squad)
+        m_squad->Refresh();
+    if (m_inventory)
+        m_inventory->RefreshAndNotify();
+    if (m_groundSheet)
+        m_groundSheet->Clear();
+    else if (equipSheet)
         equipSheet->ClearDetails();
+    if (m_squad)
+        m_squad->ShowFaces();
     UpdateSoldierPanels();
     FillStoreList();
 }
@@ -256,11 +346,22 @@ void CTactEquipWnd::UpdateSelection(int slot, bool selected)
     if (selected == record.selectedShown)
         return;
     record.selectedShown = selected;
-    ShowIf(record.selection, selected);
+    if (m_squad) {
+        if (selected)
+            m_squad->MarkSelected(slot);
+        else
+            m_squad->MarkUnselected(slot);
+    } else {
+        ShowIf(record.selection, selected);
+    }
     if (!selected)
         return;
     if (m_equipment)
         m_equipment->AttachUnitModels(slot);
+    if (quickInfoPanel)
+        quickInfoPanel->Refresh(m_equipment ? m_equipment->GetActiveUnit() : nullptr);
+    if (inventoryPanel)
+        inventoryPanel->Refresh();
     FillStoreList();
 }
 
@@ -401,14 +502,76 @@ void CTactEquipWnd::OnDragStart(CGUIHierarchyObject* sender)
     CGUIWnd* control = AsWnd(sender);
     if (!m_equipment || !control || std::strcmp(control->GetNameText(), "ControlItem") != 0)
         return;
-    // An entry of the ground list holds the item's id.
-    const CGUIWnd* entry = AsWnd(control->GetParent());
-    if (!entry)
+    // The ground list is the window's "Store".
+    int kind = GetControlSlotKind(control);
+    if (kind == 0)
+        kind = SLOT_GROUND;
+    const int id = control->GetTag();
+    CItem* item = m_equipment->GetItemAt(kind, id);
+    if (!item) {
+        CancelDrag(true);
         return;
-    const int id = entry->GetTag();
-    if (!m_equipment->GetItemAt(SLOT_GROUND, id))
+    }
+    const int taken = m_equipment->PickUp(id, kind);
+    CItem* held = m_equipment->GetMouseItem();
+    if (!held) {
+        CancelDrag(true);
         return;
-    m_equipment->PickUp(id, SLOT_GROUND);
+    }
+    control->SetTag(taken);
+    SelectItem(held, SLOT_MOUSE_BAG, taken, true);
+    control->SetSelectedState(true);
+    dragging = true;
+    if (kind == SLOT_GROUND) {
+        if (CGUIListBox* list = StoreList())
+            list->UpdateLayout();
+    } else if (inventoryPanel) {
+        inventoryPanel->MarkDirty();
+    }
+}
+
+void CTactEquipWnd::OnDropTarget(CGUIHierarchyObject* targetObject)
+{
+    CGUIWnd* target = AsWnd(targetObject);
+    CGUIWnd* dragged = AsWnd(GetDraggedObject());
+    if (!dragged || target == dragged || std::strcmp(dragged->GetNameText(), "ControlItem") != 0)
+        return;
+    if (skipNextUnitDrop) {
+        skipNextUnitDrop = false;
+        return;
+    }
+    // Onto the ground sheet or anything in it (the ground list and its entries): to the ground.
+    for (const CGUIHierarchyObject* up = target; up; up = up->GetParent())
+        if (up == equipSheet) {
+            if (m_groundSheet)
+                m_groundSheet->OnDropOnPanel(dragged);
+            else
+                OnDropOnWindow(dynamic_cast<CGUIControl*>(dragged));
+            return;
+        }
+    // Anywhere else but a square: back to the square it came from, else to the ground.
+    CGUIWnd* origin = AsWnd(GetDragOrigin());
+    if (inventoryPanel && origin && IsGridSquareName(origin->GetNameText())) {
+        inventoryPanel->OnDrop(origin);
+        if (GetDraggedObject() != dragged || !m_equipment || !m_equipment->GetMouseItem())
+            return;
+    }
+    OnDropOnWindow(dynamic_cast<CGUIControl*>(dragged));
+}
+
+void CTactEquipWnd::OnDropOnWindow(CGUIControl* dragged)
+{
+    if (!dragged || !m_equipment || std::strcmp(dragged->GetNameText(), "ControlItem") != 0)
+        return;
+    CancelDrag(false);
+    DeferDelete(dragged);
+    if (m_equipment->GetMouseItem())
+        m_equipment->DropMouseToGround();
+    dragging = false;
+    if (inventoryPanel)
+        inventoryPanel->MarkDirty();
+    FillStoreList();
+    ClearItemDetails();
 }
 
 bool CTactEquipWnd::DropOnGroundList(CGUIHierarchyObject*)
@@ -480,8 +643,18 @@ void CTactEquipWnd::FillStoreList()
             if (!row)
                 continue;
             row->SetTag(item->tagId);
-            if (!row->FindChild("ControlItem"))
-                CreateItemControl(row, item, false);
+            CGUIWnd* control = AsWnd(row->FindDirectChild("ControlItem"));
+            if (!control)
+                control = CreateItemControl(row, item, false);
+            if (auto* panel = dynamic_cast<CDummyItemPanel*>(control))
+                panel->SetItem(item, true);
+            if (control) {
+                control->SetTag(item->tagId);
+                if (CGUIWnd* dummy = AsWnd(row->FindDirectChild("DummyItem"))) {
+                    control->SetPos(dummy->GetPosX(), dummy->GetPosY());
+                    dummy->Hide();
+                }
+            }
             if (CGUIWnd* info = AsWnd(row->FindChild("LabelInfo")))
                 info->SetCaption(Plain(""), false);
             if (CGUIWnd* addOn = AsWnd(row->FindChild("LabelAddOn"))) {

@@ -16,7 +16,11 @@
 #include <utility>
 #include <vector>
 
+class CGroundPanel;
+class CSceneObject;
+class CSquadPanel;
 class CTactEquipment;
+class CTactInventoryPanel;
 class CTactUnit;
 
 class CTactEquipWnd : public CEquipWnd, public ITactEquipScreen
@@ -40,7 +44,10 @@ public:
     bool IsClass(const char* name) const override;
     bool IsDerivedFrom(const char* name) const override;
     // The definition, then the controls are found by name.
-    int LoadDefinition(const char* fileName) override;
+    int ReadDefinition(Loader& loader) override;
+    // The panels of the definition: "TACT_INVENTORY_PANEL", "CONTAINER_SQUAD_PANEL", "EQUIP_PANEL"
+    // (the ground sheet), "ITEM_PANEL", "DUMMY_ITEM_PANEL" and "UNIT_ATTRS_PANEL".
+    int ReadCustomChild(Loader& loader) override;
     void BuildBindings() override;
     int OnKeyDown(int key, int repeat, int flags) override;
     void FillStoreList() override;
@@ -48,7 +55,10 @@ public:
     // The shell's entry and exit: the mission's equipment state, then Refresh.
     void SetTactGame(CTactGameSeam* game) override;
     void Prepare() override { Refresh(); }
-    void Release() override {}
+    void Release() override { ClearSquadFaces(); }
+    // The inventory panel draws the mission's scene (null: none).
+    void AttachMissionScene(CSceneObject* mission);
+    void ClearSquadFaces();
 
     // Finds the soldier panels and the ground list and builds the status columns.
     void BindTactControls();
@@ -68,8 +78,16 @@ public:
     void OnCancel(CGUIHierarchyObject* sender);
     void OnPress(CGUIHierarchyObject* sender);
     void OnDragStart(CGUIHierarchyObject* sender);
+    // A drag ending over the window: onto the ground sheet or an entry of the ground list the item
+    // in hand goes to the ground; anywhere else but a square it goes back where it came from.
+    void OnDropTarget(CGUIHierarchyObject* target);
+    // The item in hand goes onto the ground, its control goes and the ground is listed again.
+    void OnDropOnWindow(CGUIControl* dragged) override;
     // A drag ending on an entry of the ground list: the item in hand goes to the ground.
     bool DropOnGroundList(CGUIHierarchyObject* target);
+    CTactInventoryPanel* GetTactInventoryPanel() const { return m_inventory; }
+    CSquadPanel* GetSquadPanel() const { return m_squad; }
+    CGroundPanel* GetGroundSheet() const { return m_groundSheet; }
     void OnUnloadAmmo(CGUIHierarchyObject* sender);
 
     // The slot's panel and the containers of its status column (null when missing).
@@ -108,5 +126,8 @@ private:
 
     CTactEquipment* m_equipment = nullptr;
     CTactGameSeam* m_game = nullptr;
+    CTactInventoryPanel* m_inventory = nullptr;   // not owned: a child
+    CSquadPanel* m_squad = nullptr;               // not owned: a child
+    CGroundPanel* m_groundSheet = nullptr;        // not owned: a child
     std::array<SoldierSlot, SLOTS> m_slots{};
 };
