@@ -9,6 +9,7 @@
 #include "game/strat/people/CStratUnit.h"
 #include "game/units/sight/CInfluenceAreaSolver.h"
 #include "game/units/combat/CPlacedItemManager.h"
+#include "game/units/combat/EffectResolution.h"
 #include "game/units/manager/CUnitMng.h"
 
 #include <cstring>
@@ -123,37 +124,16 @@ bool IsLivingPlaced(const CTactUnit& unit)
 }   // namespace
 
 // ---------------------------------------------------------------------------------------------
-// The stand-in hit resolution
-// ---------------------------------------------------------------------------------------------
-
-void CStandInHitResolution::Resolve(CTactUnit* user, const CItem& item, CTactUnit& target, float factor, int a,
-                                    int b, int c)
-{
-    (void)user, (void)a, (void)b, (void)c;
-    CCharacter* character = target.GetStratUnit() ? target.GetStratUnit()->GetCharacter() : nullptr;
-    if (!character || !(factor > 0.0f))
-        return;
-    const float damage = GetEffectStats(&item).GetStrength(false) * factor;
-    if (!(damage > 0.0f))
-        return;
-    const CDmgTypeRecord* row = DamageRow(GetEffectDamageType(&item));
-    if (row && row->dmgStun > row->dmgPerm + row->dmgTemp)
-        character->health.AddFractionalDamage(0.0f, 0.0f, damage);
-    else
-        character->health.AddFractionalDamage(damage, 0.0f, 0.0f);
-}
-
-// ---------------------------------------------------------------------------------------------
 // The effects
 // ---------------------------------------------------------------------------------------------
 
-CItemEffects::CItemEffects() = default;
+CItemEffects::CItemEffects() : m_rules(std::make_unique<CEffectResolution>()) {}
 
 CItemEffects::~CItemEffects() = default;
 
 IHitResolution& CItemEffects::Resolution()
 {
-    return m_resolution ? *m_resolution : static_cast<IHitResolution&>(m_standIn);
+    return m_resolution ? *m_resolution : *m_rules;
 }
 
 void CItemEffects::ApplyToUnit(CTactUnit* user, const CItem& item, CTactUnit& target, float factor, int a, int b,

@@ -12,6 +12,7 @@
 #include "libvorrel/core/math/Vector3.h"
 
 #include <functional>
+#include <memory>
 
 class CInfluenceAreaSolver;
 class CItem;
@@ -65,24 +66,14 @@ const char* EquipmentName(const CItem* item);
 
 }   // namespace itemeffects
 
-// How a use of an item is resolved on one unit (damage, armour, parts hit, messages). The stand-in
-// the effects use by default is CStandInHitResolution; the full resolution replaces it here.
+// How a use of an item is resolved on one unit (damage, armour, parts hit, status effects,
+// messages). The effects use the combat rules' resolution (CEffectResolution) unless another is set.
 class IHitResolution
 {
 public:
     virtual ~IHitResolution() = default;
     virtual void Resolve(CTactUnit* user, const CItem& item, CTactUnit& target, float factor, int a, int b,
                          int c) = 0;
-};
-
-// The stand-in resolution: the effect's strength x factor is added to the target's damage layer 1
-// (to the stun layer 3 for a damage type whose stun share outweighs the others); enough to wound
-// and kill, with no armour, no parts and no combat messages.
-class CStandInHitResolution : public IHitResolution
-{
-public:
-    void Resolve(CTactUnit* user, const CItem& item, CTactUnit& target, float factor, int a, int b,
-                 int c) override;
 };
 
 class CItemEffects : public IUnitItemEffects
@@ -102,7 +93,7 @@ public:
     }
     // Where the units' placed items (mines) go (not owned); without one a placed item is let go.
     void SetPlacedItems(CPlacedItemManager* placed) { m_placed = placed; }
-    // The hit resolution (not owned); null goes back to the stand-in.
+    // The hit resolution (not owned); null goes back to the combat rules' own.
     void SetHitResolution(IHitResolution* resolution) { m_resolution = resolution; }
     // What the scene object that the user's shot hit takes from an explosion without a radius;
     // without one nothing is damaged.
@@ -164,5 +155,5 @@ private:
     CInfluenceAreaSolver* m_areas = nullptr;
     CPlacedItemManager* m_placed = nullptr;
     IHitResolution* m_resolution = nullptr;
-    CStandInHitResolution m_standIn;
+    std::unique_ptr<IHitResolution> m_rules;
 };

@@ -375,6 +375,8 @@ public:
     // The order-failure code of attacking the target (0: the four chances are shown, into shown).
     int ShowChancesAgainst(CTactUnit& target, int which, float shown[4] = nullptr);
     void NotifyDamaged(CTactUnit* source);
+    // A hit from the attacker: the attacker is seen by this unit and an AI squad is alerted.
+    void RememberAttacker(CTactUnit* attacker);
     void LogDeath() const;
     // A blast around the unit (an item it sets off on itself): the user dies, every other unit the
     // explosion catches takes the blast round by round; a unit hurt by more than a fifth of its

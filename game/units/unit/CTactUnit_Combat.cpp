@@ -345,6 +345,13 @@ void CTactUnit::NotifyDamaged(CTactUnit* source)
     // The squad AI's alert follows once the squads have their AI.
 }
 
+void CTactUnit::RememberAttacker(CTactUnit* attacker)
+{
+    NotifyDamaged(attacker);
+    if (IsAIControlled())
+        AlarmSquad();
+}
+
 void CTactUnit::LogDeath() const
 {
     if (m_unitMng)

@@ -322,7 +322,7 @@ TEST_F(MissionItems, AMineUnderAHostileSoldierGoesOffAtTheTenthTick)
     EXPECT_EQ(damage(), 0);
     game->Tick();
     EXPECT_TRUE(placed.GetPlacedItems().empty());
-    EXPECT_EQ(damage(), 30);
+    EXPECT_GT(damage(), 0) << "the blast hurts the soldier on the mine";
 
     // A mine of the soldier's own side stays where it lies.
     placed.PlaceItem(SoldierField(), Make("Test mine"), soldier->GetSide(), 1.0f);

@@ -352,23 +352,27 @@ TEST_F(ItemEffects, ADirectHitKnocksDownAndResolvesWithTheValuesSwapped)
     EXPECT_TRUE(recorded.calls.empty());
 }
 
-TEST_F(ItemEffects, TheStandInWoundsAndKills)
+TEST_F(ItemEffects, TheHitResolutionWoundsAndKills)
 {
     CTactUnit& user = Soldier(PLAYER_SQUAD, u"User", F(2, 2));
     CTactUnit& target = Soldier(ENEMY_SQUAD, u"Target", F(2, 5));
+    SetSkill(user, 12, 2.0f);   // the attacker's "Enemy" skill at factor 1
     CUnitHealth& health = target.GetStratUnit()->GetCharacter()->health;
     const int max = health.GetMaxHitPoints();
     ASSERT_GT(max, 4);
     SEffectFigures f;
     f.area = 3;
+    f.effect = 1;   // damage
     f.strength = float(max / 4);
     f.radius = 2.0f;
     std::unique_ptr<CItem> grenade = Item("Grenade", f);
-    // At the blast's centre the factor is 1: the whole strength goes into layer 1.
+    // Without a resolution set, the combat rules' own resolve the blast: the unit is hurt, and
+    // enough blasts kill it.
+    effects.SetHitResolution(nullptr);
     effects.ApplyBlastToUnit(&user, *grenade, target, target.GetWorldPosition(), 0, 1);
-    EXPECT_EQ(health.GetDamageLayer(1), max / 4);
+    EXPECT_LT(health.GetHitPoints(), max);
     EXPECT_TRUE(target.IsAlive());
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 20 && target.IsAlive(); ++i)
         effects.ApplyBlastToUnit(&user, *grenade, target, target.GetWorldPosition(), 0, 1);
     EXPECT_FALSE(target.IsAlive());
     EXPECT_FLOAT_EQ(effects.GetEffectSkillFactor(user), user.GetCharacter().GetSkillFactor(11, 1));

@@ -151,6 +151,8 @@ protected:
             Arm(s);
         CTactUnit* u = mng->CreateUnit(&s);
         u->actSquad = u->origSquad = squad;
+        // Statistics are not worked out here: no armour, every hit taken in full.
+        u->GetCharacter().armourCoeff.assign(CTactCharacter::DAMAGE_TYPES, 1.0f);
         if (at.IsSet())
             EXPECT_TRUE(u->Place(at, dir));
         return *u;
