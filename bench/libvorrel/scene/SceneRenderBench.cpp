@@ -1,10 +1,13 @@
 // The CPU side of drawing a scene: 1,000 model nodes of four meshes and three materials each, about
-// half of them in view, culled and drawn per frame through UScene, beside a plain loop that draws the
-// same visible meshes with the same materials and matrices; both into a 16 x 16 viewport so that the
-// processor's share dominates. The "ratio" counter is scene time / plain time (goal 1.3 or less).
+// half of them in view, culled and drawn per frame through UScene, beside a plain loop that does the
+// same work over a flat array of the 4,000 meshes: each one's box tested against the camera's
+// frustum taken that frame, and the ones in view drawn with the same materials and matrices; both
+// into a 16 x 16 viewport so that the processor's share dominates. The "ratio" counter is scene
+// time / plain time (goal 1.1 or less); "plain_drawn" must equal "visible_leaves".
 // A second benchmark culls 10,000 nodes and reports "ns_per_node" (goal 50 or less).
 
 #include "libvorrel/core/GLExtensions.h"
+#include "libvorrel/core/math/IntersectionTests.h"
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/images/TextureManager.h"
@@ -160,15 +163,49 @@ struct World
         scene->RenderScene();
     }
 
-    void DrawPlain(const std::vector<SceneModelLeaf*>& leaves)
+    // Every mesh of the scene as the plain loop keeps it: its world matrix, box, mesh and material.
+    struct PlainMesh
+    {
+        Matrix4 world;
+        AABBox box;
+        MeshBase* mesh = nullptr;
+        int material = 0;
+    };
+    std::vector<PlainMesh> PlainMeshes() const
+    {
+        std::vector<PlainMesh> all;
+        scene->GetSceneRoot()->Walk(&all,
+                                    [](void* argument, SceneNode* node) {
+                                        if (node->IsModelLeaf()) {
+                                            auto* leaf = static_cast<SceneModelLeaf*>(node);
+                                            static_cast<std::vector<PlainMesh>*>(argument)->push_back(
+                                                {*leaf->GetWorldMatrix(), leaf->GetBoundingBox(), leaf->GetMesh(),
+                                                 leaf->GetMaterialId()});
+                                        }
+                                        return true;
+                                    },
+                                    true);
+        return all;
+    }
+
+    // The camera set and its frustum taken, each mesh's box tested and the ones in view drawn; the
+    // number drawn.
+    int DrawPlain(const std::vector<PlainMesh>& all)
     {
         camera->Apply();
-        for (SceneModelLeaf* leaf : leaves) {
+        camera->CaptureFrustum();
+        const ViewVolume& frustum = camera->GetFrustum();
+        int drawn = 0;
+        for (const PlainMesh& m : all) {
+            if (!FrustumIntersectsBox(&m.world, m.box, frustum))
+                continue;
             glPushMatrix();
-            glMultMatrixf(leaf->GetWorldMatrix()->m);
-            leaf->GetMesh()->Draw(&materials, 0, leaf->GetMaterialId(), 1);
+            glMultMatrixf(m.world.m);
+            m.mesh->Draw(&materials, 0, m.material, 1);
             glPopMatrix();
+            ++drawn;
         }
+        return drawn;
     }
 
     GLExtensions extensions;
@@ -200,20 +237,23 @@ void BM_SceneAgainstPlainLoop(benchmark::State& state)
     World world(1000);
     world.DrawScene();
     const std::vector<SceneModelLeaf*> leaves = world.VisibleLeaves();
+    const std::vector<World::PlainMesh> meshes = world.PlainMeshes();
     double sceneTime = 0.0;
     double plainTime = 0.0;
+    int plainDrawn = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         world.DrawScene();
         glFinish();
         auto t1 = std::chrono::steady_clock::now();
-        world.DrawPlain(leaves);
+        plainDrawn = world.DrawPlain(meshes);
         glFinish();
         auto t2 = std::chrono::steady_clock::now();
         sceneTime += Seconds(t1 - t0);
         plainTime += Seconds(t2 - t1);
     }
     state.counters["visible_leaves"] = double(leaves.size());
+    state.counters["plain_drawn"] = double(plainDrawn);
     state.counters["scene_ms"] = state.iterations() ? sceneTime * 1e3 / double(state.iterations()) : 0.0;
     state.counters["plain_ms"] = state.iterations() ? plainTime * 1e3 / double(state.iterations()) : 0.0;
     state.counters["ratio"] = plainTime > 0.0 ? sceneTime / plainTime : 0.0;
