@@ -2,20 +2,29 @@
 // three fields apart, each with a plan of ten rounds of: a step forward (12 ticks), a wait (6), a
 // step back (12), a wait (6) (360 ticks, 41 entries with the closing idle). BM_UnitTick runs the
 // manager for those 360 ticks: every unit's next-step check (with the occupancy test before each
-// step) and update, whose events go to a listener that counts them. BM_FlatTick steps copies of the
-// same entries kept in flat arrays (start, length, action per entry; plan index and tick per unit)
-// by the same rule and raises the same events to the same kind of listener. BM_UnitStep runs the
-// units' own updates without the checks, the share of the tick that the flat loop mirrors. BM_Summary (run last)
-// prints the ratio, whose goal is 3, and checks that both raised the same number of events. The
-// times are the thread's CPU time of the fastest of ten runs each, so that other work on a shared
-// machine enters the ratio as little as it can.
+// step) and update, whose events go to a listener that counts them, and whose perception updates
+// the unit's tables of who perceives it every 20 ticks from its own phase. BM_FlatTick steps copies
+// of the same entries kept in flat arrays (start, length, action per entry; plan index and tick per
+// unit) by the same rule and raises the same events to the same kind of listener. BM_FlatSightTick
+// does that and the same perception work over flat arrays: on the same phases, each unit's view of
+// every other (health, range, distance), the eight tables' entries with their draws, and a score
+// where one can be above 0. BM_UnitStep runs the units' own updates without the checks.
+// BM_UnitTick30 is BM_UnitTick with the first 30 units, for how the tick grows with the units.
+// BM_Summary (run last) prints the ratios (goals: 3 against the flat loop with perception, 12 for
+// 300 units against 30) and checks that the manager and the loops raised the same number of events
+// and saw as many pairs. The times are the thread's CPU time of the fastest of ten runs each, so
+// that other work on a shared machine enters the ratio as little as it can.
 
 #include "bench/support/UnitFloor.h"
+#include "game/strat/people/CStratUnit.h"
 #include "game/units/manager/CUnitMng.h"
+#include "game/units/sight/CVisibilityManager.h"
+#include "game/units/unit/CTactUnit.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <cstdint>
 #include <cstdio>
@@ -36,14 +45,15 @@ double ThreadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-double g_unitSeconds = 1e9, g_stepSeconds = 1e9, g_flatSeconds = 1e9;
+double g_unitSeconds = 1e9, g_stepSeconds = 1e9, g_flatSeconds = 1e9, g_sightSeconds = 1e9, g_unit30Seconds = 1e9;
 
 // Keeps the fastest run.
 void Fastest(double& best, double seconds)
 {
     best = std::min(best, seconds);
 }
-long g_unitEvents = 0, g_stepEvents = 0, g_flatEvents = 0;
+long g_unitEvents = 0, g_stepEvents = 0, g_flatEvents = 0, g_sightEvents = 0;
+long g_unitSeen = 0, g_sightSeen = 0;
 
 class Counter : public IPlanEventListener
 {
@@ -62,15 +72,15 @@ UnitFloor& TheWorld()
     return world;
 }
 
-// A manager with the 300 units placed and planned.
-std::unique_ptr<CUnitMng> MakeUnits()
+// A manager with the units (300 unless fewer are asked for) placed and planned.
+std::unique_ptr<CUnitMng> MakeUnits(int count = UNITS)
 {
     UnitFloor& w = TheWorld();
     auto m = std::make_unique<CUnitMng>(nullptr);
     m->SetMap(w.map.get(), w.paths.get());
     w.paths->SetUnits(m.get());
     m->GetSquads().push_back(SUnitSquad{2, false, true});
-    for (int i = 0; i < UNITS; ++i) {
+    for (int i = 0; i < count; ++i) {
         CTactUnit* u = m->CreateUnit(w.soldiers[size_t(i)].get());
         u->actSquad = 0;
         u->Place(SFieldId{0, 1 + 3 * (i % 20), 2 + 3 * (i / 20)}, 0);
@@ -86,15 +96,28 @@ std::unique_ptr<CUnitMng> MakeUnits()
     return m;
 }
 
+// The pairs of units of which one perceives the other in some mode.
+long CountSeen(const CUnitMng& m)
+{
+    long n = 0;
+    for (const auto& o : m.GetUnits())
+        for (const auto& e : m.GetUnits())
+            if (o != e && o->visibility.IsSeenByUnit(e->id, CVisibilityManager::ANY_MODE))
+                ++n;
+    return n;
+}
+
 // Runs the manager's units for the ticks with one step of them per tick, on fresh units each time.
 template <class Step>
-void RunUnits(benchmark::State& state, double& seconds, long& events, Step step)
+void RunUnits(benchmark::State& state, double& seconds, long& events, Step step, int count = UNITS,
+              long* seen = nullptr)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<CUnitMng> m = MakeUnits();
+        std::unique_ptr<CUnitMng> m = MakeUnits(count);
         Counter counter;
         m->SetPlanEventListener(&counter);
+        CVisibilityManager::SeedRandom(1);
         state.ResumeTiming();
         const double start = ThreadSeconds();
         for (int t = 0; t < TICKS; ++t)
@@ -102,6 +125,8 @@ void RunUnits(benchmark::State& state, double& seconds, long& events, Step step)
         Fastest(seconds, ThreadSeconds() - start);
         state.PauseTiming();
         events = counter.events;
+        if (seen)
+            *seen = CountSeen(*m);
         m->UnplaceAllUnits();
         m.reset();
         state.ResumeTiming();
@@ -110,7 +135,13 @@ void RunUnits(benchmark::State& state, double& seconds, long& events, Step step)
 
 void BM_UnitTick(benchmark::State& state)
 {
-    RunUnits(state, g_unitSeconds, g_unitEvents, [](CUnitMng& m) { m.Tick(); });
+    RunUnits(state, g_unitSeconds, g_unitEvents, [](CUnitMng& m) { m.Tick(); }, UNITS, &g_unitSeen);
+}
+
+void BM_UnitTick30(benchmark::State& state)
+{
+    long events = 0;
+    RunUnits(state, g_unit30Seconds, events, [](CUnitMng& m) { m.Tick(); }, 30);
 }
 
 // The units' own stepping alone: every unit's update, without the manager's next-step checks.
@@ -201,6 +232,146 @@ void BM_FlatTick(benchmark::State& state)
     }
 }
 
+// What perception reads of every unit, as flat arrays (by unit), and each unit's eight tables of
+// who perceives it: entry (owner, table, observer) at (owner * 8 + table) * units + observer.
+struct FlatSight
+{
+    static constexpr int TABLES = 8;   // the seven modes and the enemy line of sight
+    int units = 0;
+    std::vector<int32_t> counter;
+    std::vector<char> player, healthy, alive, drawn;
+    std::vector<float> x, y, z, rangeFactor, stealth, eyeHeight;
+    std::vector<float> range;   // unit * TABLES + table; 0 where the sense is missing
+    std::vector<float> flagrancy;
+    std::vector<int32_t> fromTick, lastSeen;
+    std::vector<char> visible;
+    std::vector<int32_t> sideSeen;   // owner * TABLES + table: the side entry's observer, -1 none
+    std::vector<float> distance;     // by observer, during an update
+    uint32_t random = 1;
+};
+
+FlatSight MakeFlatSight(const CUnitMng& m)
+{
+    FlatSight f;
+    f.units = m.GetUnitCount();
+    const size_t n = size_t(f.units);
+    for (const auto& u : m.GetUnits()) {
+        const CTactCharacter& c = u->tactCharacter;
+        const Vector3 p = u->GetModelPosition();
+        f.counter.push_back(u->visibility.GetTickCounter());
+        f.player.push_back(u->IsPlacedPlayerUnit());
+        f.healthy.push_back(u->GetHealthState() == 0);
+        f.alive.push_back(u->IsAlive());
+        f.drawn.push_back(1);
+        f.x.push_back(p.x);
+        f.y.push_back(p.y);
+        f.z.push_back(p.z);
+        f.rangeFactor.push_back(c.GetSkillFactor(10, 0));
+        f.stealth.push_back(c.GetSkillFactor(9, 0));
+        f.eyeHeight.push_back(c.GetCurrentEyeHeight());
+        for (int t = 0; t < FlatSight::TABLES; ++t) {
+            const CUnitDetection& rec = c.GetDetectionRecord(t < 7 ? t : 9);
+            f.range.push_back(rec.isAble ? rec.range : 0.0f);
+            f.flagrancy.push_back(t < 7 ? c.GetFlagrancy(1) : 1.0f);
+        }
+    }
+    f.fromTick.assign(n * n * FlatSight::TABLES, VIS_TICK_INFINITE);
+    f.lastSeen.assign(n * n * FlatSight::TABLES, VIS_TICK_INFINITE);
+    f.visible.assign(n * n * FlatSight::TABLES, 0);
+    f.sideSeen.assign(n * FlatSight::TABLES, -1);
+    return f;
+}
+
+int FlatDraw(FlatSight& f)
+{
+    f.random = f.random * 214013u + 2531011u;
+    return int((f.random >> 16) & 32767u);
+}
+
+// One update of the owner's tables: every other unit's view, then each table's entries in turn.
+void FlatPerceive(FlatSight& f, int o, int32_t t)
+{
+    const int n = f.units;
+    const float spread = 0.9f * f.eyeHeight[size_t(o)];
+    // Each observer's distance, once for the eight tables.
+    f.distance.resize(size_t(n));
+    for (int e = 0; e < n; ++e) {
+        const float dx = f.x[size_t(e)] - f.x[size_t(o)], dy = f.y[size_t(e)] - f.y[size_t(o)],
+                    dz = f.z[size_t(e)] - f.z[size_t(o)];
+        f.distance[size_t(e)] = std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+    for (int table = 0; table < FlatSight::TABLES; ++table) {
+        const size_t row = (size_t(o) * FlatSight::TABLES + size_t(table)) * size_t(n);
+        for (int e = 0; e < n; ++e) {
+            if (e == o)
+                continue;
+            const float d = f.distance[size_t(e)];
+            const float r = f.range[size_t(e) * FlatSight::TABLES + size_t(table)] * f.rangeFactor[size_t(e)] *
+                            f.flagrancy[size_t(o) * FlatSight::TABLES + size_t(table)] / f.stealth[size_t(o)];
+            const bool may = f.healthy[size_t(e)] && r > 0.0f && d - spread <= 1.2f * r;
+            const size_t i = row + size_t(e);
+            const bool quiet = !f.visible[i] && f.fromTick[i] >= VIS_TICK_INFINITE &&
+                               !(f.lastSeen[i] < VIS_TICK_INFINITE && t - f.lastSeen[i] < 60);
+            if (!may && quiet && f.sideSeen[size_t(o) * FlatSight::TABLES + size_t(table)] != e) {
+                if (f.drawn[size_t(e)])
+                    FlatDraw(f);
+                continue;
+            }
+            float score = 0.0f;
+            if (may)
+                score = d <= r ? 1.0f : d >= 1.2f * r ? 0.0f : 1.0f - (d - r) / (0.2f * r);
+            const bool seen = score > float(FlatDraw(f)) / 32768.0f;
+            f.visible[i] = seen;
+            if (seen) {
+                if (f.fromTick[i] >= VIS_TICK_INFINITE)
+                    f.fromTick[i] = t;
+                f.sideSeen[size_t(o) * FlatSight::TABLES + size_t(table)] = e;
+                continue;
+            }
+            if (f.fromTick[i] < VIS_TICK_INFINITE) {
+                f.fromTick[i] = VIS_TICK_INFINITE;
+                f.lastSeen[i] = t;
+            }
+            if (f.lastSeen[i] < VIS_TICK_INFINITE && t - f.lastSeen[i] < 60)
+                f.visible[i] = 1;
+        }
+    }
+}
+
+void BM_FlatSightTick(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        FlatPlans plans = MakeFlat();
+        std::unique_ptr<CUnitMng> m = MakeUnits();
+        FlatSight sight = MakeFlatSight(*m);
+        m->UnplaceAllUnits();
+        m.reset();
+        FlatCounter counter;
+        state.ResumeTiming();
+        const double start = ThreadSeconds();
+        for (int t = 0; t < TICKS; ++t)
+            for (int u = 0; u < UNITS; ++u) {
+                FlatStep(plans, u, counter);
+                const int32_t c = ++sight.counter[size_t(u)];
+                if ((sight.player[size_t(u)] && c % 10 == 0) || c % 20 == 0)
+                    FlatPerceive(sight, u, t);
+            }
+        benchmark::DoNotOptimize(sight.visible.data());
+        Fastest(g_sightSeconds, ThreadSeconds() - start);
+        g_sightEvents = counter.events;
+        long seen = 0;
+        for (int o = 0; o < UNITS; ++o)
+            for (int e = 0; e < UNITS; ++e)
+                for (int table = 0; table < FlatSight::TABLES - 1 && e != o; ++table)
+                    if (sight.visible[(size_t(o) * FlatSight::TABLES + size_t(table)) * UNITS + size_t(e)]) {
+                        ++seen;
+                        break;
+                    }
+        g_sightSeen = seen;
+    }
+}
+
 void BM_Summary(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -211,6 +382,12 @@ void BM_Summary(benchmark::State& state)
     std::printf("unit tick / flat loop: %.2f (goal 3); events %ld / %ld%s\n", ratio, g_unitEvents, g_flatEvents,
                 g_unitEvents == g_flatEvents ? "" : " (differ!)");
     std::printf("unit updates alone / flat loop: %.2f; events %ld\n", stepRatio, g_stepEvents);
+    const bool sightRan = g_sightSeconds > 0.0 && g_sightSeconds < 1e9;
+    std::printf("unit tick / flat loop with perception: %.2f (goal 3); events %ld / %ld; seen pairs %ld / %ld%s\n",
+                sightRan ? g_unitSeconds / g_sightSeconds : 0.0, g_unitEvents, g_sightEvents, g_unitSeen, g_sightSeen,
+                g_unitEvents == g_sightEvents && g_unitSeen == g_sightSeen ? "" : " (differ!)");
+    std::printf("300 units / 30 units: %.2f (goal 12)\n",
+                g_unit30Seconds > 0.0 && g_unit30Seconds < 1e9 ? g_unitSeconds / g_unit30Seconds : 0.0);
 }
 
 }   // namespace
@@ -218,4 +395,6 @@ void BM_Summary(benchmark::State& state)
 BENCHMARK(BM_UnitTick)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_UnitStep)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FlatTick)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FlatSightTick)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_UnitTick30)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Summary)->Iterations(1);
