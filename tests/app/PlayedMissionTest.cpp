@@ -8,7 +8,9 @@
 // which starts with the story's landing cutscene. In both, after the cutscene the camera is the
 // player's again: the arrow keys move it, and a soldier clicked and sent by a right click stands at
 // the clicked field a few seconds later (in the tutorial). Each unit the player sees carries its radial
-// info where it stands, and no other unit does.
+// info where it stands, and no other unit does. And the tutorial mission with the debug console
+// allowed: opened with the grave key, its lines typed and sent with Enter, their effects seen on the
+// screen and in the mission.
 
 #include "app/GameStart.h"
 
@@ -22,15 +24,21 @@
 #include "game/tact/story/CCutscenePerformer.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
+#include "game/tact/scene/CTactSceneInterfaceMng.h"
 #include "game/tact/core/CTactUnitSeam.h"
 #include "game/tactgui/CRadialInfo.h"
 #include "game/tactgui/CTactGameWnd.h"
+#include "game/units/presentation/CAuraManagerGUI.h"
 #include "game/units/presentation/CPlanMarkers.h"
 #include "game/units/presentation/CSelectionMarker.h"
+#include "game/units/auras/CAuraManager.h"
 #include "game/units/unit/CTactUnit.h"
+#include "game/units/unit/CTactUnit_Anim.h"
 #include "game/units/manager/CUnitMng.h"
 #include "libvorrel/core/ConfigFile.h"
+#include "libvorrel/gui/dialogs/CGUIApplicationConsoleWnd.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
+#include "libvorrel/render/images/TextureManager.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
@@ -43,6 +51,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +66,7 @@
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -157,7 +167,7 @@ protected:
         ASSERT_TRUE(InitVFS());
         ASSERT_TRUE(plat::Startup(plat::Backend::Sdl)) << plat::GetLastErrorText();
         m_platform = true;
-        StartGame("--option nointro=true --option fullscreen=false", start);
+        StartGame(StartLine().c_str(), start);
         ASSERT_NE(start.game, nullptr);
         start.app->SetRealTime(true);
         SDL_SysWMinfo info;
@@ -170,6 +180,7 @@ protected:
         m_xDisplay = DisplayString(info.info.x11.display);
         Pump(500);
     }
+    virtual std::string StartLine() const { return "--option nointro=true --option fullscreen=false"; }
     void TearDown() override
     {
         if (start.app)
@@ -456,6 +467,103 @@ protected:
     bool m_platform = false;
 };
 
+// The same program with the debug console allowed ("enable_system_console"): the grave key opens it,
+// a line is typed into it and sent with Enter, and the grave key closes it again.
+class PlayedConsole : public PlayedMission
+{
+protected:
+    std::string StartLine() const override
+    {
+        return PlayedMission::StartLine() + " --option enable_system_console=true";
+    }
+    void Command(const std::string& line)
+    {
+        CGUIWnd* console = start.game->GetConsoleWnd();
+        ASSERT_NE(console, nullptr);
+        ASSERT_TRUE(console->IsHidden());
+        Xdo("key grave");
+        ASSERT_FALSE(console->IsHidden()) << "the grave key did not open the console";
+        Xdo("type --delay 5 '" + line + "'");
+        Xdo("key Return");
+        Xdo("key grave", 700);
+        ASSERT_TRUE(console->IsHidden()) << "the grave key did not close the console";
+    }
+
+    // The window's pixels as the X server shows them (0xRRGGBB, row 0 at the top), kept as a
+    // picture in the pictures folder too.
+    struct Picture
+    {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+        // The share of the box's pixels that differ from the other picture's.
+        double DifferingShare(const Picture& other, int x, int y, int w, int h) const
+        {
+            int differing = 0, all = 0;
+            for (int row = std::max(y, 0); row < std::min(y + h, height); ++row)
+                for (int column = std::max(x, 0); column < std::min(x + w, width); ++column) {
+                    ++all;
+                    differing += At(column, row) != other.At(column, row) ? 1 : 0;
+                }
+            return all ? double(differing) / all : 0.0;
+        }
+    };
+    Picture Grab(const char* keepAs)
+    {
+        Screenshot(keepAs);
+        Picture picture;
+        Display* display = XOpenDisplay(m_xDisplay.c_str());
+        if (!display)
+            return picture;
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, m_xWindow, &attributes);
+        if (XImage* image = XGetImage(display, m_xWindow, 0, 0, unsigned(attributes.width),
+                                      unsigned(attributes.height), AllPlanes, ZPixmap)) {
+            picture.width = attributes.width;
+            picture.height = attributes.height;
+            picture.pixels.resize(size_t(picture.width) * size_t(picture.height));
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x)
+                    picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)] =
+                        uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu;
+            XDestroyImage(image);
+        }
+        XCloseDisplay(display);
+        return picture;
+    }
+    // The named control's box in the window.
+    struct Box
+    {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    Box BoxOf(const char* name)
+    {
+        auto* window = dynamic_cast<CTactGameWnd*>(start.game->GetTactGameWnd());
+        CGUIWnd* control = window ? CGUIWnd::AsWnd(window->FindChild(name)) : nullptr;
+        EXPECT_NE(control, nullptr) << name;
+        if (!control)
+            return Box{};
+        return Box{control->GetAbsoluteX(), control->GetAbsoluteY(), control->GetWidth(), control->GetHeight()};
+    }
+    // The pixel of a passable field a few fields from the middle of the window; false when none
+    // was found under the pointer.
+    bool FindFreeField(int& x, int& y)
+    {
+        const int cx = start.window->GetWidth() / 2, cy = start.window->GetHeight() / 2;
+        for (const auto& [dx, dy] : {std::pair{0, 0}, {120, 60}, {-120, 60}, {120, -60}, {-120, -60}, {200, 0},
+                                     {-200, 0}, {0, 120}, {0, -120}}) {
+            MoveTo(cx + dx, cy + dy);
+            const SFieldId field = Game()->GetFieldUnderCursor();
+            if (field.pId >= 0 && Game()->GetUnitSeam()->IsPassable(field, 0, 0x4000)) {
+                x = cx + dx;
+                y = cy + dy;
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
 }   // namespace
 
 // The tutorial mission from the main menu. The soldier's first walk brings the tutorial's cutscene,
@@ -529,3 +637,133 @@ TEST_F(PlayedMission, AMissionLaunchedFromItsBriefingShowsTheMapAndAnswers)
     ExpectRadialInfosOnTheirUnits();
 }
 
+
+// The debug console of the tutorial mission, typed as a tester types it: the debug buttons, the
+// interface switched off and on, a status effect and the animation file of the target unit, the
+// clear colour, the textures' scale and units made by clicks.
+TEST_F(PlayedConsole, TypedLinesSwitchTheMissionsDisplayAndMakeUnits)
+{
+    ASSERT_NO_FATAL_FAILURE(NewGame(true));
+    ASSERT_TRUE(WaitForMission(120000)) << "the tutorial mission did not start";
+    Pump(1000);
+    auto* window = dynamic_cast<CTactGameWnd*>(start.game->GetTactGameWnd());
+    ASSERT_NE(window, nullptr);
+
+    // The debug buttons are drawn where their container stands.
+    const Box debug = BoxOf("ContainerDebug");
+    const Picture plain = Grab("running-console-plain.png");
+    ASSERT_GT(plain.width, 0);
+    ASSERT_NO_FATAL_FAILURE(Command("switch_debug_buttons"));
+    EXPECT_TRUE(window->IsDebugContainerShown());
+    const Picture buttons = Grab("running-console-debug-buttons.png");
+    EXPECT_GT(buttons.DifferingShare(plain, debug.x, debug.y, debug.w, debug.h), 0.2)
+        << "the debug buttons are not drawn";
+    ASSERT_NO_FATAL_FAILURE(Command("switch_debug_buttons"));
+    EXPECT_FALSE(window->IsDebugContainerShown());
+
+    // The interface goes, with the soldiers' panels and the 3D cursor, and comes back.
+    const Box faces = BoxOf("ContainerFacePanel");
+    CTactSceneInterfaceMng* cursor = Game()->GetSceneInterfaceMng();
+    ASSERT_NE(cursor, nullptr);
+    const Picture with = Grab("running-console-interface.png");
+    ASSERT_NO_FATAL_FAILURE(Command("interface"));
+    EXPECT_TRUE(window->IsInterfaceHidden());
+    EXPECT_FALSE(cursor->cursorVisible);
+    for (int kind = 0; kind < CTactSceneInterfaceMng::CURSORS; ++kind) {
+        if (SceneNode* node = cursor->GetEntry(kind).node) {
+            EXPECT_TRUE(node->IsHidden()) << "cursor " << kind;
+        }
+    }
+    const Picture without = Grab("running-console-no-interface.png");
+    EXPECT_GT(without.DifferingShare(with, faces.x, faces.y, faces.w, faces.h), 0.3)
+        << "the soldiers' panels are still drawn";
+    ASSERT_NO_FATAL_FAILURE(Command("interface"));
+    EXPECT_FALSE(window->IsInterfaceHidden());
+    EXPECT_TRUE(cursor->cursorVisible);
+    const Picture back = Grab("running-console-interface-back.png");
+    EXPECT_GT(back.DifferingShare(without, faces.x, faces.y, faces.w, faces.h), 0.3)
+        << "the soldiers' panels did not come back";
+
+    // Burning started on the target unit (the first selected, with the pointer over no unit) shows
+    // its icon in his soldier panel.
+    int slot = -1;
+    for (int s = 0; s < CUnitMng::SLOTS && slot < 0; ++s)
+        if (Units()->IsSlotUnitPlaced(s) && window->GetSoldierSlot(s).panel)
+            slot = s;
+    ASSERT_GE(slot, 0);
+    CGUIWnd* panel = window->GetSoldierSlot(slot).panel;
+    Click(panel->GetAbsoluteX() + panel->GetWidth() / 2, panel->GetAbsoluteY() + 8, 1);
+    CTactUnit* soldier = Units()->GetSlotUnit(slot);
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_TRUE(Game()->GetUnitSeam()->IsSelected(Game()->GetUnitSeam()->GetSlotUnit(slot)))
+        << "a click on the soldier's panel did not select him";
+    // The status icons shown are the leading containers of the slot's chain.
+    const auto shownIcons = [&] {
+        int n = 0;
+        for (CGUIWnd* container : window->GetSoldierSlot(slot).effects) {
+            if (!container || container->IsHidden())
+                break;
+            ++n;
+        }
+        return n;
+    };
+    const int iconsBefore = shownIcons();
+    const int slotsBefore = soldier->GetAuras().gui.GetSlotCount();
+    ASSERT_NO_FATAL_FAILURE(Command("aura_burn_unit"));
+    EXPECT_EQ(soldier->GetAuras().burning.subauras.size(), 1u);
+    ASSERT_EQ(soldier->GetAuras().gui.GetSlotCount(), slotsBefore + 1);
+    EXPECT_EQ(soldier->GetAuras().gui.GetSlotType(slotsBefore), 2) << "the burning icon";
+    EXPECT_EQ(shownIcons(), iconsBefore + 1) << "no new status icon in the soldier's panel";
+    Screenshot("running-console-burning.png");
+
+    // His animation written below "debug/", read back into a new planner that his body takes.
+    ASSERT_NE(soldier->animation, nullptr);
+    const CAnimPlanner* planner = soldier->animation->GetPlanner();
+    ASSERT_NE(planner, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Command("rec_anim debug/anim.txt"));
+    std::error_code error;
+    EXPECT_GT(std::filesystem::file_size("debug/anim.txt", error), 0u) << error.message();
+    EXPECT_NE(soldier->animation->GetPlanner(), planner) << "the body kept its planner";
+    EXPECT_NE(soldier->animation->GetPlanner(), nullptr);
+
+    // Where nothing is drawn the clear colour shows.
+    ASSERT_NO_FATAL_FAILURE(Command("disable_draw"));
+    ASSERT_NO_FATAL_FAILURE(Command("bg_color 255 0 0"));
+    const Picture red = Grab("running-console-red.png");
+    EXPECT_EQ(red.At(red.width / 2, red.height / 2), 0xFF0000u);
+    ASSERT_NO_FATAL_FAILURE(Command("enable_draw"));
+    ASSERT_NO_FATAL_FAILURE(Command("bg_color 0 0 0"));
+
+    // The textures' scale: a power of two of the argument's low five bits, at most 8.
+    TextureManager* textures = start.window->GetTextureManager();
+    ASSERT_NE(textures, nullptr);
+    for (const auto& [line, scale] : {std::pair{"set_texs_scale 3", 8}, {"set_texs_scale 33", 2},
+                                      {"set_texs_scale 31", 256}, {"set_texs_scale 0", 1}}) {
+        ASSERT_NO_FATAL_FAILURE(Command(line));
+        EXPECT_EQ(textures->GetTextureScale(), scale) << line;
+    }
+
+    // One unit from the next action click (the right button) on a field, and the mouse gives orders
+    // again; then one a click until the series ends.
+    CTactUnitSeam* seam = Game()->GetUnitSeam();
+    const int units = seam->GetUnitCount();
+    ASSERT_NO_FATAL_FAILURE(Command("add_unit Humans Male foo"));
+    EXPECT_EQ(Game()->GetMouseActionMode(), 3);
+    int x = 0, y = 0;
+    ASSERT_TRUE(FindFreeField(x, y)) << "no free field under the pointer";
+    Click(x, y, 3);
+    EXPECT_EQ(seam->GetUnitCount(), units + 1);
+    EXPECT_EQ(Game()->GetMouseActionMode(), 4);
+    Click(x, y, 3);
+    EXPECT_EQ(seam->GetUnitCount(), units + 1) << "a second click makes no unit";
+    ASSERT_NO_FATAL_FAILURE(Command("begin_add_units Humans Male foo"));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(FindFreeField(x, y));
+        Click(x, y, 3);
+        EXPECT_EQ(seam->GetUnitCount(), units + 2 + i);
+        EXPECT_EQ(Game()->GetMouseActionMode(), 3);
+    }
+    ASSERT_NO_FATAL_FAILURE(Command("end_add_units"));
+    EXPECT_EQ(Game()->GetMouseActionMode(), 4);
+    Screenshot("running-console-units.png");
+}

@@ -188,7 +188,13 @@ void CTactCommandDispatcher::OnCommand(int id, int a, int b, int c, int d)
     case 107: m_game.SetAttackAction(); break;
     case 108: m_game.SetMouseActionMode(1); break;
     case 109: m_game.SetMouseActionMode(2); break;
-    case 110: m_game.SetMouseActionMode(4); break;
+    case 110:
+        // The right button is bound to this command as well as to the mouse action: while the debug
+        // console's unit creation is armed (mode 3) the click only places the unit, and the creation
+        // ends as the mouse action leaves it (after one unit, or at end_add_units for a series).
+        if (m_game.GetMouseActionMode() != 3)
+            m_game.SetMouseActionMode(4);
+        break;
     case 111: case 112: case 113:
         if (units)
             units->SetPlanningStance(2);

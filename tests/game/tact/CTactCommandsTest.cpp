@@ -175,6 +175,17 @@ TEST_F(TactCommands, MouseModesAndTheResetOfPlay)
     EXPECT_FALSE(game.GetDispatcher().freeRotateHeld);
 }
 
+// The default action (Esc, or the right button beside the mouse action) leaves every mouse mode
+// but the console's unit creation, which its own click or end_add_units ends.
+TEST_F(TactCommands, TheDefaultActionLeavesEveryModeButUnitCreation)
+{
+    for (const auto& [mode, after] : {std::pair{0, 4}, {1, 4}, {2, 4}, {3, 3}, {5, 4}}) {
+        game.SetMouseActionMode(mode);
+        game.ExecuteCommand(110, 0, 0, 0, 0);
+        EXPECT_EQ(game.GetMouseActionMode(), after) << mode;
+    }
+}
+
 TEST_F(TactCommands, StopCameraCommandsLeavesSlowModeAndALateReleaseIsHarmless)
 {
     // A camera manager without scenes: the commands reach no camera, but must not fail.
