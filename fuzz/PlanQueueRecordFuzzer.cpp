@@ -3,9 +3,8 @@
 // the record file reader inside the returning scope, as the program reads a save. What reads is
 // given to a placed unit of a small floor, its links resolved, searched by time, cut and saved
 // again.
+#include "fuzz/FloorFuzzWorld.h"
 #include "fuzz/RecordFuzzSupport.h"
-#include "game/map/paths/CPathMng.h"
-#include "game/map/platforms/CPlatformMng.h"
 #include "game/units/manager/CUnitMng.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "olk/CAString.h"
@@ -17,31 +16,14 @@ FUZZ_HARNESS_START()
 
 namespace {
 
-struct World
+struct World : FloorFuzzWorld
 {
-    World()
+    World() : FloorFuzzWorld(8)
     {
-        auto creator = std::make_unique<PlatformCreator>();
-        SPlatformDef floor;
-        floor.width = floor.height = 8;
-        floor.axis = 2;
-        floor.passable = 1;
-        floor.ceiling = 6;
-        creator->platforms.push_back(floor);
-        units = std::make_unique<CUnitMng>(nullptr);
-        platforms = std::make_unique<CPlatformMng>(nullptr, std::move(creator));
-        platforms->SetShapes(units.get());
-        platforms->ComputeAllFieldFlags();
-        paths = std::make_unique<CPathMng>(nullptr, platforms.get());
-        paths->SetUnits(units.get());
-        units->SetMap(platforms.get(), paths.get());
         units->GetSquads() = {SUnitSquad{0, true, false}};
         for (int i = 0; i < 2; ++i)
             units->CreateUnit(nullptr)->Place(SFieldId{0, 2 + 3 * i, 2}, 0);
     }
-    std::unique_ptr<CUnitMng> units;
-    std::unique_ptr<CPlatformMng> platforms;
-    std::unique_ptr<CPathMng> paths;
 };
 
 World& TheWorld()

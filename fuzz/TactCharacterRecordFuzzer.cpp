@@ -3,9 +3,8 @@
 // ("CUnitDetection"), read from the input through the record file reader inside the returning
 // scope, as the program reads a save. What reads is bound to a placed unit of a small floor, runs
 // its schedule for two rounds, is asked every indexed value and saved again.
+#include "fuzz/FloorFuzzWorld.h"
 #include "fuzz/RecordFuzzSupport.h"
-#include "game/map/paths/CPathMng.h"
-#include "game/map/platforms/CPlatformMng.h"
 #include "game/units/unit/CTactCharacter.h"
 #include "game/units/manager/CUnitMng.h"
 #include "libvorrel/core/MDSRecordFields.h"
@@ -18,30 +17,13 @@ FUZZ_HARNESS_START()
 
 namespace {
 
-struct World
+struct World : FloorFuzzWorld
 {
-    World()
+    World() : FloorFuzzWorld(8)
     {
-        auto creator = std::make_unique<PlatformCreator>();
-        SPlatformDef floor;
-        floor.width = floor.height = 8;
-        floor.axis = 2;
-        floor.passable = 1;
-        floor.ceiling = 6;
-        creator->platforms.push_back(floor);
-        units = std::make_unique<CUnitMng>(nullptr);
-        platforms = std::make_unique<CPlatformMng>(nullptr, std::move(creator));
-        platforms->SetShapes(units.get());
-        platforms->ComputeAllFieldFlags();
-        paths = std::make_unique<CPathMng>(nullptr, platforms.get());
-        paths->SetUnits(units.get());
-        units->SetMap(platforms.get(), paths.get());
         units->GetSquads() = {SUnitSquad{0, true, false}};
         units->CreateUnit(nullptr)->Place(SFieldId{0, 2, 2}, 0);
     }
-    std::unique_ptr<CUnitMng> units;
-    std::unique_ptr<CPlatformMng> platforms;
-    std::unique_ptr<CPathMng> paths;
 };
 
 World& TheWorld()

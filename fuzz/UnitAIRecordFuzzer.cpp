@@ -2,9 +2,8 @@
 // input through the record file reader inside the returning scope, as the program reads a save.
 // What reads is bound to a placed unit of a small floor, turns its ids into links, checks its
 // task's progress and is saved again.
+#include "fuzz/FloorFuzzWorld.h"
 #include "fuzz/RecordFuzzSupport.h"
-#include "game/map/paths/CPathMng.h"
-#include "game/map/platforms/CPlatformMng.h"
 #include "game/units/ai/CUnitAI.h"
 #include "game/units/manager/CUnitMng.h"
 #include "game/units/unit/CTactUnit.h"
@@ -18,31 +17,14 @@ FUZZ_HARNESS_START()
 
 namespace {
 
-struct World
+struct World : FloorFuzzWorld
 {
-    World()
+    World() : FloorFuzzWorld(8)
     {
-        auto creator = std::make_unique<PlatformCreator>();
-        SPlatformDef floor;
-        floor.width = floor.height = 8;
-        floor.axis = 2;
-        floor.passable = 1;
-        floor.ceiling = 6;
-        creator->platforms.push_back(floor);
-        units = std::make_unique<CUnitMng>(nullptr);
-        platforms = std::make_unique<CPlatformMng>(nullptr, std::move(creator));
-        platforms->SetShapes(units.get());
-        platforms->ComputeAllFieldFlags();
-        paths = std::make_unique<CPathMng>(nullptr, platforms.get());
-        paths->SetUnits(units.get());
-        units->SetMap(platforms.get(), paths.get());
         units->GetSquads() = {SUnitSquad{2, false, true}};
         units->CreateUnit(nullptr)->Place(SFieldId{0, 2, 2}, 0);
         units->CreateUnit(nullptr)->Place(SFieldId{0, 5, 5}, 0);
     }
-    std::unique_ptr<CUnitMng> units;
-    std::unique_ptr<CPlatformMng> platforms;
-    std::unique_ptr<CPathMng> paths;
 };
 
 World& TheWorld()
