@@ -108,7 +108,9 @@ bool CTactEquipWnd::IsClass(const char* name) const
 
 bool CTactEquipWnd::IsDerivedFrom(const char* name) const
 {
-    return (name && std::strcmp(name, "CEquipWnd") == 0) || CGUIWnd::IsDerivedFrom(name);
+    // Through the strategic window's test, which answers for "CGUIWnd": the controls of the
+    // definition reach this window as their parent window, and hand it the custom blocks they hold.
+    return (name && std::strcmp(name, "CEquipWnd") == 0) || CEquipWnd::IsDerivedFrom(name);
 }
 
 int CTactEquipWnd::ReadCustomChild(Loader& loader)

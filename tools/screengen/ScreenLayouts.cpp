@@ -1147,6 +1147,56 @@ Node TactGame()
                  std::move(icons)});
 }
 
+// ---- The tactical equipment window ---------------------------------------------------------------
+
+// The mission's equipment screen: the selected soldier's slots over the mission's scene on the
+// left, the ground round him with the item sheet on the right, the squad's soldier panels along the
+// bottom as in the tactical window, and the buttons beside them.
+Node TactEquip()
+{
+    auto kindGrids = [](const char* name) {
+        return Group(name, 0, 0, 420, 520,
+                     {SlotSquares("LeftHand", 4, 40, 2, 4), SlotSquares("Helmet", 156, 4, 2, 2),
+                      SlotSquares("Armor", 156, 116, 2, 3), SlotSquares("RightHand", 308, 40, 2, 4),
+                      SlotSquares("Belt", 104, 284, 4, 1), SlotSquares("Backpack", 104, 344, 4, 3)});
+    };
+    Node load = Group("ContainerLoad", 4, 4, 140, 34,
+                      {LightLabel("CaptionLoad", 0, 0, 70, 16), LightLabel("Load", 70, 0, 70, 16),
+                       LightLabel("CaptionSpeed", 0, 18, 70, 16), LightLabel("Speed", 70, 18, 70, 16)});
+    // The mission's scene shows through the panel, which draws only its border.
+    Node inventory = Custom("TACT_INVENTORY_PANEL", "TactInventoryPanel", 10, 40, 420, 520,
+                            {kindGrids("Human"), kindGrids("Cyborg"), kindGrids("Psionic"), load});
+    Node quickInfo = Custom("UNIT_ATTRS_PANEL", "PanelQuickInfo", 10, 566, 420, 36,
+                            {LightLabel("LabelSoldierName", 4, 2, 200, 16, "normal_bold"),
+                             LightLabel("LabelSoldierLevel", 4, 18, 200, 16),
+                             LightLabel("LabelSoldierHealth", 210, 2, 200, 16),
+                             LightLabel("LabelSoldierExp", 210, 18, 200, 16)});
+    AddLook(quickInfo, CELL);
+    const int w = 562 - 16;
+    Node entry = With(Make("CONTROL", "ListboxPanel", 0, 0, w, 60),
+                      {Custom("DUMMY_ITEM_PANEL", "DummyItem", 4, 4, 104, SQUARE),
+                       Custom("ITEM_PANEL", "ControlItem", 4, 4, 104, SQUARE), Label("LabelInfo", 116, 20, 60, 20),
+                       Label("LabelAddOn", 180, 20, 60, 20)});
+    Node info = Panel("PanelItemInfo", 6, 352, 562, 160,
+                      {Label("LabelItemName", 6, 4, 550, 20, "", "normal_bold"), Label("LabelCapacity", 6, 28, 270, 20),
+                       Label("LabelRequirements", 6, 52, 550, 20), Label("LabelUsedSkill", 6, 76, 550, 20)});
+    Node sheet = Custom("EQUIP_PANEL", "SheetEquip", 440, 40, 574, 520, {List("Store", 6, 6, 562, 340, {entry}), info});
+    AddLook(sheet, PANEL);
+    Node squad = Custom("CONTAINER_SQUAD_PANEL", "ContainerFacePanel", 0, 614, SQUAD_SLOTS * SOLDIER_W, SOLDIER_H);
+    AddLook(squad, PANEL);
+    for (int slot = 0; slot < SQUAD_SLOTS; ++slot)
+        squad.children.push_back(SoldierPanel(slot));
+    Node window = Make("WINDOW", "TactEquipWnd", 0, 0, 1024, 768);
+    AddLook(window, PANEL);
+    window.properties.push_back(ClearColour(PANEL));
+    window.properties.push_back(PanelText("ID_TITLE", 20, 14, "normal_bold"));
+    return With(std::move(window),
+                {std::move(inventory), std::move(quickInfo), std::move(sheet), std::move(squad),
+                 Button("ButtonUnloadAmmo", 710, 618, 150, 32, "ID_UNLOAD_AMMO"),
+                 Button("ButtonGlossary", 870, 618, 140, 32, "ID_GLOSSARY"),
+                 Button("ButtonOK", 710, 720, 150, 34, "ID_OK"), Button("ButtonCancel", 870, 720, 140, 34, "ID_CANCEL")});
+}
+
 // ---- The deployment and debriefing windows -------------------------------------------------------
 
 // The deployment: the mission's minimap scene fills the window, which draws nothing of its own over
@@ -1368,6 +1418,8 @@ Node Layout(const ScreenFile& file)
         return Debriefing();
     if (window == "TeamManagementWnd")
         return TeamManagement();
+    if (window == "TactEquipWnd")
+        return TactEquip();
     return Myrmecol();
 }
 
@@ -1595,6 +1647,44 @@ const std::vector<ScreenFile>& ScreenFiles()
           {"HumanRemains", "CGUIControl"},
           {"CyberRemains", "CGUIControl"},
           {"PsionicRemains", "CGUIControl"},
+          {"ButtonOK", "CGUIButton"},
+          {"ButtonCancel", "CGUIButton"}}},
+        {"Tactical/Configs/Interface/TactEquipWnd_opt.txt",
+         "TactEquipWnd",
+         true,
+         {"TACT_INVENTORY_PANEL", "CONTAINER_SQUAD_PANEL", "EQUIP_PANEL", "ITEM_PANEL", "DUMMY_ITEM_PANEL",
+          "UNIT_ATTRS_PANEL", "HAND_PANEL", "TACT_XICHT_PANEL"},
+         {{"TactInventoryPanel", "CTactInventoryPanel"},
+          {"Human", "CGUIControl"},
+          {"LeftHand", "CGUIControl"},
+          {"RightHand", "CGUIControl"},
+          {"Belt", "CGUIControl"},
+          {"Backpack", "CGUIControl"},
+          {"Armor", "CGUIControl"},
+          {"Square00", "CGUIControl"},
+          {"PanelQuickInfo", "CUnitAttrsPanel"},
+          {"SheetEquip", "CEquipPanel"},
+          {"Store", "CGUIListBox"},
+          {"ListboxPanel", "CGUIControl"},
+          {"DummyItem", "CDummyItemPanel"},
+          {"ControlItem", "CItemPanel"},
+          {"LabelInfo", "CGUIControl"},
+          {"LabelAddOn", "CGUIControl"},
+          {"ContainerFacePanel", "CSquadPanel"},
+          {"PanelSoldier1", "CGUIControl"},
+          {"PanelSoldier7", "CGUIControl"},
+          {"PanelPortrait", "CTactXichtPanel"},
+          {"LabelName", "CGUIControl"},
+          {"LabelSelection", "CGUIControl"},
+          {"Healthbar", "CGUIControl"},
+          {"ButtonAliens", "CGUIButton"},
+          {"PanelPlaned", "CGUIControl"},
+          {"PanelEnchants", "CGUIControl"},
+          {"State1", "CGUIControl"},
+          {"State4", "CGUIControl"},
+          {"Activity", "CGUIControl"},
+          {"ButtonUnloadAmmo", "CGUIButton"},
+          {"ButtonGlossary", "CGUIButton"},
           {"ButtonOK", "CGUIButton"},
           {"ButtonCancel", "CGUIButton"}}},
         {"Tactical/Configs/Interface/TactGameWnd_opt.txt",
@@ -2453,6 +2543,7 @@ const char* CustomBlockClass(const std::string& keyword)
         {"XICHT_PANEL", "CXichtPanel"},           {"UNIT_ATTRS_PANEL", "CUnitAttrsPanel"},
         {"CONTAINER_SQUAD_PANEL", "CSquadPanel"}, {"HAND_PANEL", "CHandPanel"},
         {"TACT_XICHT_PANEL", "CTactXichtPanel"},  {"SOLDIER_PANEL", "CSoldierPanel"},
+        {"TACT_INVENTORY_PANEL", "CTactInventoryPanel"},
         {"UNIT_TRAINING_PANEL", "CUnitTrainingPanel"}, {"UNIT_CAREER_PANEL", "CUnitCareerPanel"}};
     for (const auto& entry : classes)
         if (keyword == entry[0])

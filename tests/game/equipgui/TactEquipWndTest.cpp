@@ -1,18 +1,25 @@
 // The mission's equipment screen: OK and Cancel by button, key and a right click on a soldier
 // panel, the selection command a soldier panel sends, the status column spread between its marks,
-// the activity icon and the ground list.
+// the activity icon, the ground list, and the window read from its generated definition.
 #include "game/equipgui/CTactEquipWnd.h"
 
 #include "game/equipgui/CEquipPanel.h"
+#include "game/equipgui/CGroundPanel.h"
+#include "game/equipgui/CSquadPanel.h"
+#include "game/equipgui/CTactInventoryPanel.h"
+#include "game/equipgui/CTactXichtPanel.h"
+#include "game/strat/economy/CEquipmentManager.h"
 #include "game/items/CGroundInventory.h"
 #include "game/map/grids/CGroundMng.h"
 #include "game/units/combat/CTactEquipment.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "olk/LogFacility.h"
 #include "tests/game/units/UnitTestSupport.h"
+#include "tools/screengen/ScreenLayouts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,4 +188,149 @@ TEST_F(TactEquipWindow, TheActivityShowsItsIcon)
     EXPECT_EQ(window.asked, std::vector<std::string>{"ActionManipulating"});
     window.ShowActivity(0, 40);
     EXPECT_TRUE(activity->IsHidden());
+}
+
+// The window's custom blocks are read however deep they lie: in an entry template of a list box
+// inside the ground sheet, and in a soldier panel inside the squad panel.
+TEST(TactEquipWindowDefinition, CustomBlocksNestedInTemplatesAndPanelsAreRead)
+{
+    const char* text = "WINDOW \"TactEquipWnd\" PROPERTIES POSX 0 POSY 0 WIDTH 400 HEIGHT 300 END_OF_PROPERTIES CONTROLS\n"
+                       " EQUIP_PANEL \"SheetEquip\" PROPERTIES POSX 0 POSY 0 WIDTH 200 HEIGHT 200 END_OF_PROPERTIES CONTROLS\n"
+                       "  LISTBOX \"Store\" PROPERTIES POSX 0 POSY 0 WIDTH 200 HEIGHT 200 VERTICAL END_OF_PROPERTIES CONTROLS\n"
+                       "   SCROLLPANEL \"Panel\" PROPERTIES POSX 0 POSY 0 WIDTH 184 HEIGHT 200 END_OF_PROPERTIES CONTROLS\n"
+                       "    CONTROL \"ListboxPanel\" PROPERTIES POSX 0 POSY 0 WIDTH 180 HEIGHT 60 END_OF_PROPERTIES CONTROLS\n"
+                       "     DUMMY_ITEM_PANEL \"DummyItem\" PROPERTIES POSX 4 POSY 4 WIDTH 104 HEIGHT 52 END_OF_PROPERTIES\n"
+                       "     END_OF_GUI_COMPONENT \"DummyItem\"\n"
+                       "    END_OF_CONTROLS END_OF_GUI_COMPONENT \"ListboxPanel\"\n"
+                       "   END_OF_CONTROLS END_OF_GUI_COMPONENT \"Panel\"\n"
+                       "  END_OF_CONTROLS END_OF_GUI_COMPONENT \"Store\"\n"
+                       " END_OF_CONTROLS END_OF_GUI_COMPONENT \"SheetEquip\"\n"
+                       " CONTAINER_SQUAD_PANEL \"ContainerFacePanel\" PROPERTIES POSX 0 POSY 200 WIDTH 400 HEIGHT 100 "
+                       "END_OF_PROPERTIES CONTROLS\n"
+                       "  CONTAINER \"PanelSoldier1\" PROPERTIES POSX 0 POSY 0 WIDTH 100 HEIGHT 100 END_OF_PROPERTIES CONTROLS\n"
+                       "   TACT_XICHT_PANEL \"PanelPortrait\" PROPERTIES POSX 0 POSY 0 WIDTH 60 HEIGHT 60 END_OF_PROPERTIES\n"
+                       "   END_OF_GUI_COMPONENT \"PanelPortrait\"\n"
+                       "  END_OF_CONTROLS END_OF_GUI_COMPONENT \"PanelSoldier1\"\n"
+                       " END_OF_CONTROLS END_OF_GUI_COMPONENT \"ContainerFacePanel\"\n"
+                       "END_OF_CONTROLS END_OF_GUI_COMPONENT \"TactEquipWnd\"\n";
+    RecordingWnd window;
+    EXPECT_EQ(CGUIWnd::AsWnd(&window), &window);
+    ASSERT_EQ(window.LoadDefinitionFromString(text), 0);
+    ASSERT_NE(window.GetGroundSheet(), nullptr);
+    ASSERT_NE(window.GetSquadPanel(), nullptr);
+    auto* list = dynamic_cast<CGUIListBox*>(window.GetGroundSheet()->FindChild("Store"));
+    ASSERT_NE(list, nullptr);
+    const CGUIControl* entry = list->AddTemplateItem("ListboxPanel", false);
+    ASSERT_NE(entry, nullptr);
+    const CGUIHierarchyObject* dummy = entry->FindChild("DummyItem");
+    ASSERT_NE(dummy, nullptr);
+    EXPECT_TRUE(dummy->IsClass("CDummyItemPanel"));
+    EXPECT_NE(window.GetSquadPanel()->GetFace(0), nullptr);
+}
+
+namespace {
+
+std::string Layout()
+{
+    for (const screengen::ScreenFile& file : screengen::ScreenFiles())
+        if (std::string(file.window) == "TactEquipWnd")
+            return screengen::WindowText(file, true);
+    return "";
+}
+
+// The item controls below the control, each with the slot kind of the grid it lies in.
+void ItemControls(CGUIHierarchyObject* from, std::vector<std::pair<CGUIWnd*, int>>& out)
+{
+    for (int i = 0; from && i < from->GetChildCount(); ++i) {
+        CGUIHierarchyObject* child = from->GetChild(i);
+        CGUIWnd* control = CGUIWnd::AsWnd(child);
+        if (control && std::string(control->GetNameText()) == "ControlItem") {
+            const CGUIHierarchyObject* square = control->GetParent();
+            const CGUIHierarchyObject* slot = square ? square->GetParent() : nullptr;
+            out.emplace_back(control, slot ? CEquipmentManager::FindSlotKind(slot->GetNameText()) : -1);
+        }
+        ItemControls(child, out);
+    }
+}
+
+// The window read from its generated definition, over Ada (armed, in heavy armour) on the test floor.
+class TactEquipDefinition : public UnitWorld
+{
+protected:
+    void SetUp() override
+    {
+        UnitWorld::SetUp();
+        ground.SetInventory(std::make_unique<CGroundInventory>());
+        ground.SetServices(mng.get(), map.get());
+        mng->SetGroundInventory(ground.GetInventory());
+        mng->GetEquipment().Bind(&ground, mng.get());
+        ASSERT_EQ(window.LoadDefinitionFromString(Layout().c_str()), 0);
+        window.RefreshLook();
+        ada = &Soldier(PLAYER_SQUAD, u"Ada", F(5, 5), 0, true);
+        ada->GetStratUnit()->PlaceItem(table.Make("Heavy armour"), SLOT_ARMOR);
+        mng->AssignSquadSlot(0, ada->id);
+        mng->SelectSlot(0, false);
+        mng->StoreSelectionGroup(0);
+        window.SetTactEquipment(&mng->GetEquipment());
+        window.Refresh();
+    }
+    void TearDown() override
+    {
+        mng->GetEquipment().ResetMembers();
+        mng->UnplaceAllUnits();
+        mng->SetGroundInventory(nullptr);
+        UnitWorld::TearDown();
+    }
+
+    CGroundMng ground;
+    RecordingWnd window;
+    CTactUnit* ada = nullptr;
+};
+
+}   // namespace
+
+TEST_F(TactEquipDefinition, ThePanelsAreTheMissionsAndOnlyHandsBeltAndBackpackItemsDrag)
+{
+    ASSERT_NE(window.GetTactInventoryPanel(), nullptr);
+    ASSERT_NE(window.GetGroundSheet(), nullptr);
+    ASSERT_NE(window.GetSquadPanel(), nullptr);
+    EXPECT_NE(window.GetSquadPanel()->GetFace(0), nullptr) << "the portraits are tactical faces";
+    EXPECT_FALSE(window.GetSoldierPanel(0)->IsHidden());
+    EXPECT_TRUE(window.GetSoldierPanel(1)->IsHidden()) << "no soldier in the second slot";
+    std::vector<std::pair<CGUIWnd*, int>> controls;
+    ItemControls(window.GetTactInventoryPanel(), controls);
+    std::vector<int> kinds;
+    for (const auto& [control, kind] : controls) {
+        kinds.push_back(kind);
+        EXPECT_EQ(control->IsDragEnabled(), kind >= SLOT_LEFT_HAND && kind <= SLOT_BACKPACK) << kind;
+    }
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), int(SLOT_RIGHT_HAND)), kinds.end());
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), int(SLOT_ARMOR)), kinds.end());
+}
+
+TEST_F(TactEquipDefinition, AnItemDroppedOnTheGroundSheetLandsOnTheGroundAndIsListed)
+{
+    CTactEquipment& equipment = mng->GetEquipment();
+    CGUIListBox* list = dynamic_cast<CGUIListBox*>(window.GetGroundSheet()->FindChild("Store"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetItemCount(), 0);
+    const CItem* grenade = nullptr;
+    for (int i = 0; i < equipment.GetActiveUnitInventory()->CountItemsInSlot(SLOT_BACKPACK); ++i)
+        if (equipment.GetActiveUnitInventory()->GetSlotItem(i, SLOT_BACKPACK)->IsThrown())
+            grenade = equipment.GetActiveUnitInventory()->GetSlotItem(i, SLOT_BACKPACK);
+    ASSERT_NE(grenade, nullptr);
+    const int id = grenade->tagId;
+    equipment.PickUp(id, SLOT_BACKPACK);
+    ASSERT_NE(equipment.GetMouseItem(), nullptr);
+    auto* dragged = new CGUIControl(&window);
+    dragged->SetName("ControlItem");
+    window.AddChild(dragged, true);
+    window.GetGroundSheet()->SetSkipNextDrop(true);
+    EXPECT_EQ(window.GetGroundSheet()->OnDropOnPanel(dragged), 0);
+    EXPECT_NE(equipment.GetMouseItem(), nullptr) << "a drop handled already moves nothing";
+    EXPECT_EQ(window.GetGroundSheet()->OnDropOnPanel(dragged), 0);
+    EXPECT_EQ(equipment.GetMouseItem(), nullptr);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(list->GetItem(0)->GetTag(), id);
+    EXPECT_NE(equipment.GetActiveGround()->FindItem(id), nullptr);
 }
