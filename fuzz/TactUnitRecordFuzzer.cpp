@@ -1,9 +1,9 @@
 // One tactical unit of a save ("TactUnit" with its plan queue, graphic and prediction data, fall
 // state, building node, screen information, planners, attack infos, status effects, aura caster,
-// visibility, mind-control link and, for a placed unit, its body's HUMANOID or SUBJECT block), read
-// from the input through the record file reader inside the returning scope, as the program reads
-// a save. A unit that reads is attached to a soldier of its kind, which takes its body, gives up
-// the building node it read for another, and is saved again.
+// statistics, visibility, mind-control link, unit AI and, for a placed unit, its body's HUMANOID or
+// SUBJECT block), read from the input through the record file reader inside the returning scope, as
+// the program reads a save. A unit that reads is attached to a soldier of its kind, which takes its
+// body, gives up the building node it read for another, and is saved again.
 #include "animation/velk/subject/CHumanoidSubject.h"
 #include "fuzz/RecordFuzzSupport.h"
 #include "game/map/paths/CNodeInfo.h"

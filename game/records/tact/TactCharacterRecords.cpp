@@ -1,7 +1,8 @@
 // Records of a unit's statistics: "CTactCharacter" with its lists of "SFlagrancyModifier" and
 // "CUnitDetection". Saved-game content only; the lists replace the character's lists entirely.
 // A load that leaves the attributes, skills, armour coefficients or detection records at another
-// length than the statistics index by (6, 14, 13 and 10) is refused and reported.
+// length than the statistics index by (6, 14, 13 and 10) is refused and reported; a unit without a
+// soldier has no attributes (they come from the soldier), so none is taken too.
 
 #include "game/records/tact/TactRecordKeys.h"
 #include "game/units/unit/CTactCharacter.h"
@@ -66,7 +67,8 @@ int CTactCharacter::LoadSave(int flags, CMDSStream* stream, const char* fieldNam
     RECORD_KEY(Close(flags, stream, "CTactCharacter"));
     if (!(flags & lsLoad))
         return 0;
-    if (a.size() != ATTRIBUTES || s.size() != SKILLS || armour.size() != DAMAGE_TYPES || views.size() != DETECTIONS) {
+    if ((!a.empty() && a.size() != ATTRIBUTES) || s.size() != SKILLS || armour.size() != DAMAGE_TYPES ||
+        views.size() != DETECTIONS) {
         OLK_REPORT("saved statistics with %zu attributes, %zu skills, %zu armour coefficients and %zu detection "
                    "records\n",
                    a.size(), s.size(), armour.size(), views.size());

@@ -1,12 +1,14 @@
 // Records of the tactical units: "UnitMng" with its slots, units, screen infos, squad slots,
 // relations, shapes and selections; "TactUnit" with its plan queue (PlanQueueRecords.cpp), its
-// animation planners ("humanoidAnimPlanner", "nonHumanoidAnimPlanner"), its attack infos and its perception ("CVisibilityManager"), "UnitPredictData", "SStance",
-// "GrData", "HitParameters", "SUnitInfo", "SUnitChanceInfo", "SFallInfo", "SlotInfo2", "CShape",
-// "SCircle" and "CSelection". Saved-game content only. The squad slots, the relations, the seven
-// chances and the saved selection groups are fixed-count arrays; squad slot 0's colours stand in
-// a slot of their own. A load checks what the rest of the game relies on: a value that would index
-// out of bounds or name no unit falls back to "none" (reported), a structure that cannot stand (an
-// unknown action, a missing unit, a count other than the program's) fails the load.
+// animation planners ("humanoidAnimPlanner", "nonHumanoidAnimPlanner"), its attack infos, its
+// statistics ("CTactCharacter", TactCharacterRecords.cpp) and its perception ("CVisibilityManager"),
+// "UnitPredictData", "SStance", "GrData", "HitParameters", "SUnitInfo", "SUnitChanceInfo",
+// "SFallInfo", "SlotInfo2", "CShape", "SCircle" and "CSelection". Saved-game content only. The
+// squad slots, the relations, the seven chances and the saved selection groups are fixed-count
+// arrays; squad slot 0's colours stand in a slot of their own. A load checks what the rest of the
+// game relies on: a value that would index out of bounds or name no unit falls back to "none"
+// (reported), a structure that cannot stand (an unknown action, a missing unit, a count other than
+// the program's) fails the load.
 //
 // Keys of this program's own that keep state the game needs beyond the common ones: "carriedBy"
 // and "carrying" of a unit, "linkParam" of the carry actions 26 to 30 and "lying" in "SFallInfo".
@@ -308,6 +310,7 @@ int CTactUnit::LoadSave(int flags, CMDSStream* stream, const char* fieldName, in
     RECORD_KEY(Bool(flags, stream, "attackInfosIsTarget", attackInfosIsTarget));
     RECORD_KEY(auraManager.LoadSave(flags, stream, "auraManager", mask));
     RECORD_KEY(auraCaster.LoadSave(flags, stream, "auraCaster", mask));
+    RECORD_KEY(tactCharacter.LoadSave(flags, stream, "tactCharacter", mask));
     RECORD_KEY(visibility.LoadSave(flags, stream, "visibilityManager", mask));
     RECORD_KEY(mindControler.LoadSave(flags, stream, "mindControler", mask));
     RECORD_KEY(Int(flags, stream, "carriedBy", carriedBy));

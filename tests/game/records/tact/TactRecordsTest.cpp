@@ -380,11 +380,13 @@ TEST(TactRecords, TheShippedNodeInformationReadsAndIsWrittenAgainAlike)
 }
 
 // The unit record's own parts: nothing under the template content alone; its graphic data in a
-// slot, the building and saved-inventory slots written empty.
+// slot, the building and saved-inventory slots written empty; its statistics between the aura
+// caster and the visibility manager, read back, and a unit record without them refused.
 TEST(TactRecords, AUnitWritesItsPartsInSlots)
 {
     CTactUnit unit;
     unit.color[1] = 0.5f;
+    unit.tactCharacter.speed = 3.25f;
     EXPECT_EQ(WriteText([&](CMDSStream* s) { EXPECT_EQ(unit.LoadSave(14, s, "unit", lsmTemplate), 0); }), "");
     const std::string text = Save(unit, "unit");
     for (const char* line : {"  PTR 1\r\n  grData GrData RECORD\r\n", "  PTR 1\r\n  currentData UnitPredictData RECORD\r\n",
@@ -409,6 +411,18 @@ TEST(TactRecords, AUnitWritesItsPartsInSlots)
     ASSERT_NE(copy.grData, nullptr);
     EXPECT_EQ(copy.grData->directionAngle, GrData().directionAngle);
     EXPECT_EQ(copy.color[1], 0.5f);
+    EXPECT_EQ(copy.tactCharacter.speed, 3.25f);
+
+    const size_t character = text.find("  END_OF_AuraCaster\r\n  tactCharacter CTactCharacter RECORD\r\n");
+    const size_t characterEnd = text.find("  END_OF_CTactCharacter\r\n  visibilityManager CVisibilityManager RECORD\r\n");
+    ASSERT_NE(character, std::string::npos) << text;
+    ASSERT_NE(characterEnd, std::string::npos) << text;
+    const size_t from = character + std::string("  END_OF_AuraCaster\r\n").size();
+    const size_t to = characterEnd + std::string("  END_OF_CTactCharacter\r\n").size();
+    CTactUnit old;
+    old.tactCharacter.speed = 1.0f;
+    EXPECT_EQ(Load(old, text.substr(0, from) + text.substr(to), "unit"), MDS_NAME_MISMATCH);
+    EXPECT_EQ(old.tactCharacter.speed, 1.0f);
 }
 
 }   // namespace
