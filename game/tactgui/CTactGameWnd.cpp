@@ -763,6 +763,10 @@ void CTactGameWnd::ShowSquadFaces()
     CTactGame* game = GetGame();
     m_squadPanel->SetUnits(UnitManagerOf(game ? game->GetUnitSeam() : nullptr));
     m_squadPanel->Refresh();
+    // The faces wrote their soldiers' call signs into the name labels: the next update writes the
+    // full names again.
+    for (SoldierSlot& record : m_slots)
+        record.unitId = -1;
 }
 
 void CTactGameWnd::ClearSquadFaces()

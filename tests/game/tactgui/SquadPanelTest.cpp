@@ -5,7 +5,9 @@
 #include "game/equipgui/CSquadPanel.h"
 #include "game/equipgui/CTactXichtPanel.h"
 #include "game/strat/people/CStratUnit.h"
+#include "game/tact/core/CTactGame.h"
 #include "game/tactgui/CTactGameWnd.h"
+#include "game/units/manager/CUnitMngSeam.h"
 #include "game/units/unit/CTactUnit.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "tests/game/map/MapTestSupport.h"
@@ -131,6 +133,27 @@ TEST_F(SquadPanel, TheSelectionFramesTheFaceAndDarkensTheName)
     // A slot outside the seven marks nothing.
     panel->MarkSelected(9);
     EXPECT_FALSE(panel->IsMarkedSelected(9));
+}
+
+// The faces write their soldiers' call signs into the name labels; the window's panels show the full
+// names again after every refresh of the faces (the return from the equipment screen among them).
+TEST_F(SquadPanel, TheWindowsPanelsKeepTheFullNamesWhenTheFacesRefresh)
+{
+    for (auto& soldier : soldiers)
+        soldier->nick.SetText(std::u16string(soldier->name.GetText().c_str()).substr(0, 1).c_str());
+    for (int slot : {0, 2})
+        units->PlaceUnit(units->GetSlotUnitId(slot), SFieldId{0, slot, 1}, 0);
+    CUnitMngSeam seam;
+    seam.SetUnits(units.get());
+    CTactGame game;
+    game.SetUnitSeam(&seam);
+    window->SetGame(&game);
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        window->Refresh();
+        EXPECT_EQ(std::u16string(In(0, "LabelName")->GetCaption().GetText().c_str()), u"Ada") << refresh;
+        EXPECT_EQ(std::u16string(In(2, "LabelName")->GetCaption().GetText().c_str()), u"Bram") << refresh;
+    }
+    window->SetGame(nullptr);
 }
 
 }   // namespace
