@@ -529,13 +529,14 @@ TEST_F(ShippedSceneModels, EveryThingTheScreensShowHasAPictureOfItsOwn)
         EXPECT_EQ(ModelProblem(icon, name(record, "name") + " iface_model"), "");
     }
     EXPECT_EQ(modules, int(screengen::PictureNames(screengen::PictureKind::Module).size()));
-    // An item's picture covers the inventory squares of its shape, less the seam after the last.
-    constexpr float SQUARE = 52.0f;
+    // An item's picture covers the inventory squares of its shape (given in half squares), less the
+    // seam after the last.
+    constexpr float HALF_SQUARE = 26.0f;
     int shapes = 0;
     for (const auto& record : TopRecords(ReadVfsFile(*olk::g_vfs, "Strategic/Configs/StratGame/Equipment/Shape.txt"))) {
         ++shapes;
-        const float w = float(std::atoi(name(record, "x_size").c_str())) * SQUARE - 2.0f;
-        const float h = float(std::atoi(name(record, "y_size").c_str())) * SQUARE - 2.0f;
+        const float w = float(std::atoi(name(record, "x_size").c_str())) * HALF_SQUARE - 2.0f;
+        const float h = float(std::atoi(name(record, "y_size").c_str())) * HALF_SQUARE - 2.0f;
         for (const char* field : {"model", "warn_model", "alert_model"}) {
             SCOPED_TRACE(name(record, "name") + " " + field);
             Model* model = world->models.LoadModel(name(record, field).c_str(), true);

@@ -314,6 +314,23 @@ TEST_F(ShippedTables, ABrokenReferenceIsToldByItsName)
                      item.slotClass = 15;
          },
          "Equipment: no module of the slot class \"NMSEngine\""},
+        {"item shape past the table",   // the rifle's shape counted from 1
+         [](datacheck::ShippedTables& t) {
+             for (Equipment& item : t.equipment.Records())
+                 if (item.name == "Vessel rifle")
+                     item.shape = int(t.shape.Records().size());
+         },
+         "Equipment \"Vessel rifle\": shape 8 is no row of the Shape table (8 rows, counted from 0)"},
+        {"shape in whole squares",   // the first shape's size in squares, which the items halve to nothing
+         [](datacheck::ShippedTables& t) { t.shape.Records()[0].xSize = t.shape.Records()[0].ySize = 1; },
+         "shape \"1x1\" of 1x1 half squares covers no whole square"},
+        {"shape too wide",   // the vests three squares wide: the armour's grid is two
+         [](datacheck::ShippedTables& t) {
+             for (CShapeRecord& shape : t.shape.Records())
+                 if (shape.name == "2x3")
+                     shape.xSize = 6;
+         },
+         "its shape \"2x3\" fits the grid of no slot that takes it"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);

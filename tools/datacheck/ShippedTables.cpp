@@ -502,6 +502,40 @@ std::vector<std::string> DanglingReferences(const ShippedTables& t, olk::CVirtua
         if (item.armour)
             ref.Require("Equipment", Text(item.name), "sound_material", item.armour->soundMaterialName,
                         t.soundMaterial.Records(), "soundmaterial");
+    // Every item's shape is a row of the Shape table (counted from 0) whose size, in half squares,
+    // gives the item at least one whole square each way, and the item's squares fit the grid of some
+    // slot that takes it, so that its picture lies on the slot's squares (the mouse bag and the
+    // ground take anything whatever its size).
+    const auto& shapes = t.shape.Records();
+    for (const Equipment& row : equipment) {
+        const std::string name = "Equipment \"" + Text(row.name) + "\": ";
+        if (row.shape < 0 || size_t(row.shape) >= shapes.size()) {
+            ref.lines.push_back(name + "shape " + std::to_string(row.shape) + " is no row of the Shape table (" +
+                                std::to_string(shapes.size()) + " rows, counted from 0)");
+            continue;
+        }
+        const CShapeRecord& shape = shapes[size_t(row.shape)];
+        const int width = shape.xSize / 2, height = shape.ySize / 2;
+        if (width < 1 || height < 1) {
+            ref.lines.push_back(name + "shape \"" + Text(shape.name) + "\" of " + std::to_string(shape.xSize) + "x" +
+                                std::to_string(shape.ySize) + " half squares covers no whole square");
+            continue;
+        }
+        CItem item(const_cast<Equipment*>(&row), width, height);
+        bool fits = false;
+        for (const CInventory& inventory : t.inventory.Records())
+            for (const CEquipSlot& slot : inventory.slots) {
+                if (fits || slot.type == SLOT_MOUSE_BAG || slot.type == SLOT_GROUND || !slot.Accepts(&item))
+                    continue;
+                int columns = 0, rows = 0;
+                slot.GetGridSize(columns, rows);
+                for (int y = 0; y < rows && !fits; ++y)
+                    for (int x = 0; x < columns && !fits; ++x)
+                        fits = slot.FitsAt(x, y, width, height, -1);
+            }
+        if (!fits)
+            ref.lines.push_back(name + "its shape \"" + Text(shape.name) + "\" fits the grid of no slot that takes it");
+    }
     // The spaceship's inventory holds a slot for each module kind of the construction screen's grid,
     // and the equipment a module of each kind that goes into them.
     constexpr int SHIP_INVENTORY = 11, FIRST_SHIP_SLOT = 33, LAST_SHIP_SLOT = 38;

@@ -2226,14 +2226,16 @@ std::vector<Stroke> HourglassMark(int size)
                       {x, y + 9, x + 9, y + 10}}}};
 }
 
-// The item shapes, by their records' names, with their size in the inventory's squares.
+// The item shapes, by their records' names, with their size in half squares of the inventory, as the
+// Shape table gives it (an item takes half of it in whole squares). "2,5x2" is the picture of a
+// one-handed item held in a hand, which reaches half a square past the hand's grid.
 struct ShapeSize
 {
     const char* name;
-    int columns, rows;
+    int halfColumns, halfRows;
 };
-constexpr ShapeSize SHAPES[] = {{"1x1", 1, 1}, {"1x2", 1, 2}, {"2x1", 2, 1}, {"2x2", 2, 2},
-                                {"1x3", 1, 3}, {"2x3", 2, 3}, {"1x4", 1, 4}};
+constexpr ShapeSize SHAPES[] = {{"1x1", 2, 2}, {"1x2", 2, 4}, {"2x1", 4, 2}, {"2x2", 4, 4},
+                                {"1x3", 2, 6}, {"2x3", 4, 6}, {"1x4", 2, 8}, {"2,5x2", 5, 4}};
 constexpr int SHAPE_SQUARE = 52;   // an inventory square's pitch: the item covers its squares
 constexpr const char* SHAPE_VARIANTS[] = {"usable", "empty", "unusable"};
 
@@ -2242,15 +2244,15 @@ constexpr const char* SHAPE_VARIANTS[] = {"usable", "empty", "unusable"};
 // an amber frame and an amber corner; one the soldier cannot use a red frame crossed by a red bar.
 std::string ShapePicture(const ShapeSize& shape, int variant)
 {
-    const int w = shape.columns * SHAPE_SQUARE - 2, h = shape.rows * SHAPE_SQUARE - 2;
+    const int w = shape.halfColumns * SHAPE_SQUARE / 2 - 2, h = shape.halfRows * SHAPE_SQUARE / 2 - 2;
     const Cell edge = variant == 0 ? EDGE_LIGHT : variant == 1 ? YELLOW : RED;
     std::vector<SkinMesh> meshes = {
         {"DFAVXPUCRQST_frame", edge, {{0, 0, w, 2}, {0, 2, 2, h}, {w - 2, 2, w, h}, {2, h - 2, w - 2, h}}},
         {"DFAVXPUCRQST_tile", ICON_BACK, {{2, 2, w - 2, h - 2}}}};
     SkinMesh seams{"DFAVXPUCRQST_seams", EDGE_DARK, {}};
-    for (int c = 1; c < shape.columns; ++c)
+    for (int c = 1; c * SHAPE_SQUARE < w; ++c)
         seams.rects.push_back({c * SHAPE_SQUARE - 2, 2, c * SHAPE_SQUARE, h - 2});
-    for (int r = 1; r < shape.rows; ++r)
+    for (int r = 1; r * SHAPE_SQUARE < h; ++r)
         seams.rects.push_back({2, r * SHAPE_SQUARE - 2, w - 2, r * SHAPE_SQUARE});
     if (!seams.rects.empty())
         meshes.push_back(seams);
