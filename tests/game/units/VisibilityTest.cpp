@@ -501,3 +501,133 @@ TEST_F(Visibility, TheSightViewsAreShadedByTheirOwnSideOfUnits)
 }
 
 }   // namespace
+
+namespace {
+
+// FNV-1a over the values of every unit's eight tables.
+uint64_t TablesDigest(const CUnitMng& units)
+{
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](int64_t v) {
+        for (int b = 0; b < 8; ++b) {
+            h ^= uint64_t(v >> (8 * b)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    };
+    for (const auto& u : units.GetUnits())
+        for (int m = 0; m <= CVisibilityManager::MODES; ++m) {
+            const SModeTable& t = u->visibility.GetTable(m < CVisibilityManager::MODES ? m : CVisibilityManager::ENEMY_LOS);
+            for (const SSeenByUnit& e : t.seenByUnits) {
+                mix(e.fromTick);
+                mix(e.lastSeen);
+                mix(e.visible);
+            }
+            for (const auto* groups : {&t.seenBySquads, &t.seenBySides})
+                for (const SSeenByGroup& g : *groups) {
+                    mix(g.visible);
+                    mix(g.byUnit);
+                    mix(g.fromTick);
+                    mix(g.lastSeen);
+                }
+        }
+    return h;
+}
+
+}   // namespace
+
+// A mixed scene kept for 300 ticks: units walking to and fro past a wall, short and long sight,
+// cones, hearing and the enemy line of sight, a stunned and a killed unit, an event unit, one set
+// down late and one taken away. The digests of every table after each tick, folded together and
+// taken every 50 ticks, are the ones these rules gave when they were written: a faster perception
+// must not change a single entry or draw.
+TEST_F(Visibility, AMixedSceneKeepsItsTablesTickForTick)
+{
+    struct SUnitCase
+    {
+        int squad;
+        int x, y;
+        float range;
+        bool walks;
+    };
+    const SUnitCase cases[] = {
+        {PLAYER_SQUAD, 2, 2, 700.0f, true},  {PLAYER_SQUAD, 5, 3, 450.0f, true},   {PLAYER_SQUAD, 8, 12, 250.0f, false},
+        {PLAYER_SQUAD, 12, 1, 900.0f, true}, {ENEMY_SQUAD, 2, 16, 800.0f, true},   {ENEMY_SQUAD, 13, 8, 400.0f, true},
+        {ENEMY_SQUAD, 17, 4, 900.0f, false}, {ENEMY_SQUAD, 6, 18, 1200.0f, true},  {ENEMY_SQUAD, 18, 18, 150.0f, false},
+        {PLAYER_SQUAD, 14, 13, 700.0f, true}, {ENEMY_SQUAD, 11, 17, 650.0f, true}, {ENEMY_SQUAD, 3, 9, 300.0f, true},
+    };
+    olk::SRand(7);
+    std::vector<CTactUnit*> units;
+    int n = 0;
+    for (const SUnitCase& c : cases) {
+        CTactUnit& u = Plain(c.squad, u"Unit", F(c.x, c.y), c.range, (n * 3) % 8);
+        units.push_back(&u);
+        if (n % 3 == 1) {
+            // A walking cone and hearing.
+            CUnitDetection& sight = u.GetCharacter().DetectionRecord(0);
+            sight.hasWalkAngle = sight.hasStandAngle = true;
+            sight.walkAngleFull = sight.standAngleFull = 0.8f;
+            sight.walkAngleFalloff = sight.standAngleFalloff = 1.6f;
+            CUnitDetection& hearing = u.GetCharacter().DetectionRecord(1);
+            hearing.isAble = true;
+            hearing.range = 500.0f;
+        }
+        if (n % 4 == 2) {
+            CUnitDetection& enemyLoS = u.GetCharacter().DetectionRecord(CVisibilityManager::ENEMY_LOS);
+            enemyLoS.isAble = true;
+            enemyLoS.range = 800.0f;
+        }
+        if (c.walks) {
+            u.PlanFromNow();
+            const int dir = c.y < 10 ? 0 : 4;
+            for (int r = 0; r < 6; ++r) {
+                u.AppendMoveStep(12, u.GetLastPlannedField(), dir, 2, r == 0);
+                u.AppendMoveStep(12, u.GetLastPlannedField(), dir, 2, false);
+                u.AppendWait(8);
+                u.AppendMoveStep(12, u.GetLastPlannedField(), (dir + 4) % 8, 2, false);
+                u.AppendMoveStep(12, u.GetLastPlannedField(), (dir + 4) % 8, 2, false);
+                u.AppendWait(6);
+            }
+            u.AppendIdle();
+        }
+        ++n;
+    }
+    units[11]->isEventUnit = true;
+    CTactUnit& late = Plain(ENEMY_SQUAD, u"Late", SFieldId(), 2000.0f);
+    WallAcrossY(FieldPos(F(0, 10)).y, 120.0f);
+    Ready();
+    for (const auto& u : mng->GetUnits())
+        u->visibility.SetTickCounter(u->id * 7 % 40);
+
+    std::vector<uint64_t> digests;
+    uint64_t running = 0, last = 0;
+    int changes = 0;
+    for (int t = 1; t <= 300; ++t) {
+        if (t == 20)
+            EXPECT_NE(units[0]->currentData->field, F(2, 2)) << "the units walk";
+        if (t == 120)
+            EXPECT_TRUE(late.Place(F(7, 7), 6));
+        if (t == 60)
+            units[2]->GetStratUnit()->GetCharacter()->health.AddDamage(0, 0, 1000);
+        if (t == 150)
+            units[8]->GetStratUnit()->GetCharacter()->health.Kill();
+        if (t == 200)
+            units[5]->Unplace();
+        mng->Tick();
+        const uint64_t now = TablesDigest(*mng);
+        changes += now != last;
+        last = now;
+        running = running * 1099511628211ull ^ now;
+        if (t % 50 == 0)
+            digests.push_back(running);
+    }
+    EXPECT_GT(changes, 30) << "the tables change as the units walk";
+    int seen = 0;
+    for (const CTactUnit* u : units)
+        for (const CTactUnit* o : units)
+            seen += u != o && u->visibility.IsSeenByUnit(o->id, CVisibilityManager::ANY_MODE);
+    EXPECT_GT(seen, 10);
+    const std::vector<uint64_t> expected = {3808654915552999487ull,  7250106699793101019ull,
+                                            13020276031946838187ull, 17986663909516782955ull,
+                                            15404076979903269735ull, 11044535010359821139ull};
+    EXPECT_EQ(digests, expected);
+}
