@@ -562,7 +562,14 @@ void CEquipWnd::FillStoreList()
     if (!list || !store)
         return;
     const CGUICmdTarget* dragged = GetDraggedObject();
+    // The first change opens one update of the list, so that the removals and insertions lay the
+    // list out once, at the end, and a fill that changes nothing lays out nothing.
     bool changed = false;
+    const auto change = [&] {
+        if (!changed)
+            list->BeginUpdate();
+        changed = true;
+    };
     int position = 0;
     for (size_t v = 0; v < store->visible.size(); ++v) {
         const int index = store->visible[v];
@@ -576,18 +583,19 @@ void CEquipWnd::FillStoreList()
                 if (dragged && dragged == FromObject(entry->FindChild("ControlItem"))) {
                     ++position;
                 } else {
+                    change();
                     list->RemoveItem(position);
-                    changed = true;
                 }
             }
             continue;
         }
         bool fresh = false;
         if (!entry || entry->GetTag() != item->storeItemId) {
+            change();
             entry = AddStoreEntry(list, item, position);
             if (!entry)
                 break;   // the definition has no entry template
-            fresh = changed = true;
+            fresh = true;
         }
         auto* control = dynamic_cast<CDummyItemPanel*>(entry->FindDirectChild("ControlItem"));
         if (!control) {
@@ -606,13 +614,11 @@ void CEquipWnd::FillStoreList()
         ++position;
     }
     while (list->GetItemCount() > position) {
+        change();
         list->RemoveItem(list->GetItemCount() - 1);
-        changed = true;
     }
-    if (changed) {
-        list->UpdateScroll();
-        list->UpdateLayout();
-    }
+    if (changed)
+        list->EndUpdate();   // lays the list out and keeps the top of its view where it was
 }
 
 void CEquipWnd::ShowLoad(CGUIWnd* display, int load, int capacity)
