@@ -282,12 +282,111 @@ protected:
         UnitWorld::TearDown();
     }
 
+    CGUIListBox* Store() const { return dynamic_cast<CGUIListBox*>(window.GetGroundSheet()->FindChild("Store")); }
+    // The item control of the ground list's entry for the item; null when it is not listed.
+    CGUIWnd* Listed(int id) const
+    {
+        CGUIListBox* list = Store();
+        for (int i = 0; list && i < list->GetItemCount(); ++i)
+            if (list->GetItem(i)->GetTag() == id)
+                return CGUIWnd::AsWnd(list->GetItem(i)->FindChild("ControlItem"));
+        return nullptr;
+    }
+    // An item put on the ground under Ada, listed by the window's next refresh.
+    int OnTheGround(const char* name)
+    {
+        std::unique_ptr<CItem> item = table.Make(name);
+        const int id = item->tagId;
+        ground.GetInventory()->DropItem(item, F(5, 5), false);
+        return id;
+    }
+    // The ground entry's control dragged onto a square of the inventory panel, as the player does it.
+    CGUIWnd* DragFromGround(int id, int kind, int x, int y)
+    {
+        CGUIWnd* control = Listed(id);
+        EXPECT_NE(control, nullptr) << "not listed: " << id;
+        CGUIWnd* square = window.GetTactInventoryPanel()->FindSquare(x, y, kind);
+        EXPECT_NE(square, nullptr) << kind;
+        if (!control || !square)
+            return nullptr;
+        window.HandleEvent("ControlItem", 24, control);
+        window.StartDrag(control);
+        EXPECT_NE(mng->GetEquipment().GetMouseItem(), nullptr);
+        window.GetTactInventoryPanel()->OnDrop(square);
+        return control;
+    }
+    const CItem* RealItem(int kind, int id) const
+    {
+        CInventory* inventory = ada->GetStratUnit()->GetInventory();
+        for (int i = 0; i < inventory->CountItemsInSlot(kind); ++i)
+            if (inventory->GetSlotItem(i, kind)->tagId == id)
+                return inventory->GetSlotItem(i, kind);
+        return nullptr;
+    }
+    const CItem* WorkingItem(int kind, int id) const
+    {
+        CInventory* inventory = mng->GetEquipment().GetActiveUnitInventory();
+        for (int i = 0; inventory && i < inventory->CountItemsInSlot(kind); ++i)
+            if (inventory->GetSlotItem(i, kind)->tagId == id)
+                return inventory->GetSlotItem(i, kind);
+        return nullptr;
+    }
+
     CGroundMng ground;
     RecordingWnd window;
     CTactUnit* ada = nullptr;
 };
 
 }   // namespace
+
+// A magazine dragged from the ground list onto a free square of the backpack or of the belt: the
+// soldier's working copy carries it and the list drops it, nothing real moves; Cancel leaves him and
+// the ground as they were, OK has him take it up, after which he carries it and the ground lacks it.
+TEST_F(TactEquipDefinition, AGroundItemDraggedIntoTheBackpackOrBeltIsTakenUpOnOkOnly)
+{
+    struct Case
+    {
+        int kind;
+        int x;
+        int y;
+        bool ok;
+    };
+    for (const Case c : {Case{SLOT_BACKPACK, 3, 2, true}, Case{SLOT_BELT, 3, 0, true}, Case{SLOT_BACKPACK, 2, 2, false}}) {
+        SCOPED_TRACE(testing::Message() << c.kind << (c.ok ? " OK" : " Cancel"));
+        const int id = OnTheGround("Rifle magazine");
+        window.Refresh();
+        ASSERT_NE(DragFromGround(id, c.kind, c.x, c.y), nullptr);
+        EXPECT_EQ(mng->GetEquipment().GetMouseItem(), nullptr);
+        EXPECT_NE(WorkingItem(c.kind, id), nullptr);
+        window.FillStoreList();
+        EXPECT_EQ(Listed(id), nullptr);
+        EXPECT_EQ(RealItem(c.kind, id), nullptr);
+        EXPECT_NE(ground.GetInventory()->FindItem(id), nullptr);
+        window.posted.clear();
+        if (c.ok)
+            window.OnOk(nullptr);
+        else
+            window.OnCancel(nullptr);
+        EXPECT_EQ(window.posted, std::vector<int>{CTactEquipWnd::APP_LEAVE});
+        Ticks(300);
+        mng->ClearPendingOrders();   // as the mission's next step does
+        EXPECT_EQ(RealItem(c.kind, id) != nullptr, c.ok);
+        EXPECT_EQ(ground.GetInventory()->FindItem(id) == nullptr, c.ok);
+    }
+}
+
+// A ground item dropped on the armour's squares goes back to the ground list: in a mission only the
+// hands, the belt and the backpack take moves.
+TEST_F(TactEquipDefinition, AGroundItemDroppedOnTheArmourGoesBackToTheGround)
+{
+    const int id = OnTheGround("Rifle magazine");
+    window.Refresh();
+    ASSERT_NE(DragFromGround(id, SLOT_ARMOR, 0, 0), nullptr);
+    EXPECT_EQ(mng->GetEquipment().GetMouseItem(), nullptr);
+    EXPECT_EQ(WorkingItem(SLOT_ARMOR, id), nullptr);
+    EXPECT_NE(mng->GetEquipment().GetActiveGround()->FindItem(id), nullptr);
+    EXPECT_NE(Listed(id), nullptr);
+}
 
 TEST_F(TactEquipDefinition, ThePanelsAreTheMissionsAndOnlyHandsBeltAndBackpackItemsDrag)
 {
