@@ -97,7 +97,13 @@ CEquipWnd::~CEquipWnd()
 {
     FreeNamedEntries(bindings);
     bindings.clear();
-    // Controls waiting for deletion are children still: the window's tree deletes them.
+    // Controls waiting for deletion go as the next frame would have let them go: a dragged control
+    // let go of by its drag is no child anywhere, and the window's tree would not delete it.
+    for (CGUIWnd* control : deferredDeletes) {
+        if (CGUIHierarchyObject* parent = control->GetParent())
+            parent->RemoveChild(control);
+        delete control;
+    }
     deferredDeletes.clear();
 }
 
