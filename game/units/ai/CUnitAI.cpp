@@ -135,10 +135,10 @@ CUnitMng* CUnitAI::Units() const
 
 CSquadMng* CUnitAI::SquadMng() const
 {
-    if (m_squad && m_squad->GetManager())
-        return m_squad->GetManager();
     CUnitMng* units = Units();
-    const IUnitSquadSource* source = units ? units->GetSquadSource() : nullptr;
+    if (!units)
+        return m_squads;
+    const IUnitSquadSource* source = units->GetSquadSource();
     return const_cast<CSquadMng*>(dynamic_cast<const CSquadMng*>(source));
 }
 
@@ -162,14 +162,28 @@ int32_t CUnitAI::Now() const
     return units ? units->GetGameTick() : 0;
 }
 
+CTactSquad* CUnitAI::GetSquad() const
+{
+    CSquadMng* squads = m_squadIndex >= 0 ? SquadMng() : nullptr;
+    return squads ? squads->GetSquad(m_squadIndex) : nullptr;
+}
+
+SquadAI* CUnitAI::GetSquadAI() const
+{
+    CTactSquad* squad = GetSquad();
+    return squad ? squad->AI.get() : nullptr;
+}
+
 void CUnitAI::RefreshSquadLink()
 {
     CSquadMng* squads = SquadMng();
-    CTactSquad* squad = squads && m_unit ? squads->GetSquad(m_unit->actSquad) : nullptr;
-    if (m_squad && squad != m_squad)
+    const CTactSquad* squad = squads && m_unit ? squads->GetSquad(m_unit->actSquad) : nullptr;
+    const int index = squad ? m_unit->actSquad : -1;
+    if (m_unit)
+        m_squads = squads;
+    if (m_squadIndex >= 0 && index != m_squadIndex)
         squadTask.type = SUT_NONE;
-    m_squad = squad;
-    m_squadAI = squad ? squad->AI.get() : nullptr;
+    m_squadIndex = index;
 }
 
 void CUnitAI::SayAtRandom(int speech, float probability)

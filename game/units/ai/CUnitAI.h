@@ -155,7 +155,9 @@ public:
 
     // Re-reads the unit's squad and its AI; a change of squad drops the squad task's type.
     void RefreshSquadLink();
-    CTactSquad* GetSquad() const { return m_squad; }
+    // The squad the link names, looked up in the squad manager at every call: a squad the manager
+    // has let go (a new mission, a load) is never reached through the link. Null: none.
+    CTactSquad* GetSquad() const;
 
     // --- the squad AI's calls ---------------------------------------------------------------------
     void Tick();
@@ -203,6 +205,9 @@ public:
     // The first item of the right hand, the backpack or the belt with a mode of the effect: slot kind,
     // index in it, mode. False when none.
     bool FindHealItem(int effect, SWeaponDesc& out) const;
+    // The healing items DecideHealing weighs, at most 10: the right hand's current mode when it
+    // heals, then every healing mode of the backpack's items (the belt's are never weighed).
+    std::vector<SWeaponDesc> HealCandidates() const;
     static bool CanStillHeal(const CTactUnit& healer, const CTactUnit& patient);
 
     // What an item use would bring, as the prediction answers: its code (0 feasible, 1 with a warning,
@@ -216,6 +221,18 @@ public:
         bool needsReload = false;
         float distance = 0.0f;
     };
+    // An attack the AI weighed: its unit, the weapon, the field it would fire from and the target.
+    struct SWeighedAttack
+    {
+        int unitId = -1;
+        SWeaponDesc desc;
+        SFieldId from;
+        int targetId = -1;
+    };
+    // While a list is given, every attack the AI weighs is appended to it (a bench repeats the same
+    // analyses in a plain loop); null: nothing is kept.
+    static void SetWeighedAttacks(std::vector<SWeighedAttack>* list) { s_weighed = list; }
+
     // The one place the AI asks what using the described item from the field on the target brings.
     SPrediction Predict(const SWeaponDesc& desc, const SFieldId& from, CTactUnit& target, bool heal) const;
 
@@ -288,7 +305,15 @@ private:
     float AdvanceNeedOf(const SWeaponDesc& desc, CTactUnit* best, float distance) const;
     bool InInfluenceArea(const SFieldId& field) const;
 
+    // That squad's AI; null without one.
+    SquadAI* GetSquadAI() const;
+
+    static inline std::vector<SWeighedAttack>* s_weighed = nullptr;
+
     CTactUnit* m_unit = nullptr;
-    CTactSquad* m_squad = nullptr;
-    SquadAI* m_squadAI = nullptr;
+    // The squad's index in the squad manager's list (its identity); -1 none.
+    int m_squadIndex = -1;
+    // The squad manager the link was last refreshed from, for an AI that has no unit to ask (a
+    // record being written). The game lets its squad manager go after its units and their AI.
+    CSquadMng* m_squads = nullptr;
 };

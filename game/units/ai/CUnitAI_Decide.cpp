@@ -222,7 +222,8 @@ CUnitAI::SPrediction CUnitAI::Predict(const SWeaponDesc& desc, const SFieldId& f
 
 std::vector<CTactUnit*> CUnitAI::KnownEnemies() const
 {
-    return m_squadAI ? m_squadAI->EnemiesSeen() : std::vector<CTactUnit*>();
+    const SquadAI* brain = GetSquadAI();
+    return brain ? brain->EnemiesSeen() : std::vector<CTactUnit*>();
 }
 
 SFieldId CUnitAI::HeadingField() const
@@ -264,6 +265,8 @@ float CUnitAI::ScoreAttackFrom(const SWeaponDesc& desc, const SFieldId& from, CT
                                float pathTime, bool& usable) const
 {
     usable = false;
+    if (s_weighed && m_unit)
+        s_weighed->push_back(SWeighedAttack{m_unit->id, desc, from, target.id});
     const SPrediction p = Predict(desc, from, target, false);
     if (p.code != 0 && p.code != 1)
         return 0.0f;
@@ -419,14 +422,11 @@ void CUnitAI::DecideCombat()
     advanceNeed = need;
 }
 
-void CUnitAI::DecideHealing()
+std::vector<SWeaponDesc> CUnitAI::HealCandidates() const
 {
-    healingAvailable = false;
-    myBestHealTarget = nullptr;
-    bestHealingItemDesc.Clear();
-    if (!m_unit || !m_squad)
-        return;
     std::vector<SWeaponDesc> candidates;
+    if (!m_unit)
+        return candidates;
     if (CItem* right = m_unit->GetHandItem(2, 0, false); right && IsHealReady(*right, -1))
         candidates.push_back(SWeaponDesc{SLOT_RIGHT_HAND, 0, CurrentModeIndex(*right), 0});
     if (CInventory* inventory = m_unit->currentData ? m_unit->currentData->inventory : nullptr) {
@@ -440,14 +440,27 @@ void CUnitAI::DecideHealing()
                     candidates.push_back(SWeaponDesc{SLOT_BACKPACK, i, m, 0});
         }
     }
+    return candidates;
+}
+
+void CUnitAI::DecideHealing()
+{
+    healingAvailable = false;
+    myBestHealTarget = nullptr;
+    bestHealingItemDesc.Clear();
+    CTactSquad* squad = GetSquad();
+    if (!m_unit || !squad)
+        return;
+    const std::vector<SWeaponDesc> candidates = HealCandidates();
     if (candidates.empty())
         return;
     std::vector<CTactUnit*> patients;
-    for (int i = 0; i < m_squad->GetUnitCount(); ++i)
-        if (CTactUnit* mate = m_squad->GetUnit(i); mate && mate->IsPlaced() && mate->IsAlive())
+    for (int i = 0; i < squad->GetUnitCount(); ++i)
+        if (CTactUnit* mate = squad->GetUnit(i); mate && mate->IsPlaced() && mate->IsAlive())
             patients.push_back(mate);
-    if (m_squadAI && Now() > SquadAI::NOTICE_TICKS)
-        for (CTactUnit* ally : m_squadAI->AlliesSeen())
+    const SquadAI* brain = squad->AI.get();
+    if (brain && Now() > SquadAI::NOTICE_TICKS)
+        for (CTactUnit* ally : brain->AlliesSeen())
             if (ally->IsPlaced() && ally->IsAlive() && !m_unit->IsHostileToUnit(*ally))
                 patients.push_back(ally);
     float best = 0.0f;

@@ -87,8 +87,8 @@ void CUnitAI::Tick()
         if (!IsWaiting())
             ExecuteTask();
     }
-    if (squadTask.type == SUT_ATTACK && m_squadAI && Random(100) <= 4)
-        SayAtRandom(unitai::WinRatioSpeech(m_squadAI->WinRatio), 0.15f);
+    if (const SquadAI* brain = GetSquadAI(); squadTask.type == SUT_ATTACK && brain && Random(100) <= 4)
+        SayAtRandom(unitai::WinRatioSpeech(brain->WinRatio), 0.15f);
 }
 
 void CUnitAI::ResetUnitTask()
@@ -153,12 +153,13 @@ bool CUnitAI::IsClearOfSquad(const SFieldId& field) const
 {
     CUnitMng* units = Units();
     CPlatformMng* map = units ? units->GetPlatforms() : nullptr;
-    if (!m_squad || !map || !map->IsValidField(field))
+    const CTactSquad* squad = GetSquad();
+    if (!squad || !map || !map->IsValidField(field))
         return true;
     const Vector3 p = map->GetFieldPosition(field);
     const float mine = m_unit ? m_unit->GetCharacter().GetEffectiveSize() * 0.5f : 0.0f;
-    for (int i = 0; i < m_squad->GetUnitCount(); ++i) {
-        const CTactUnit* other = m_squad->GetUnit(i);
+    for (int i = 0; i < squad->GetUnitCount(); ++i) {
+        const CTactUnit* other = squad->GetUnit(i);
         if (!other || other == m_unit || !other->IsPlaced())
             continue;
         const float gap = mine + const_cast<CTactUnit*>(other)->GetCharacter().GetEffectiveSize() * 0.5f;

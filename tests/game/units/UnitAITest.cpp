@@ -385,6 +385,57 @@ TEST_F(UnitAIDecisions, AMedikitInTheBackpackFindsTheWoundedMateAndBeltItemsAreN
     EXPECT_FALSE(CUnitAI::CanStillHeal(healer, healer));
 }
 
+TEST_F(UnitAIDecisions, HealCandidatesStopAtTenWithTheRightHandsKitFirst)
+{
+    CTactUnit& healer = Armed("Medikit", 1, 2, 2);
+    // A backpack of four rows of eight free squares, holding twelve kits.
+    CEquipSlot* pack = healer.GetStratUnit()->GetInventory()->SlotOfKind(SLOT_BACKPACK);
+    ASSERT_NE(pack, nullptr);
+    pack->DeleteAll();
+    SSlotRow row;
+    row.squares.assign(8, SSlotSquare{true, -1});
+    pack->grid.assign(4, row);
+    for (int i = 0; i < 12; ++i) {
+        std::unique_ptr<CItem> kit = table.Make("Medikit");
+        int x = 0, y = 0;
+        ASSERT_TRUE(pack->FindFreePosition(x, y, pack->ItemWidth(*kit), pack->ItemHeight(*kit), -1)) << i;
+        ASSERT_TRUE(pack->PlaceAt(kit, x, y)) << i;
+    }
+    ASSERT_EQ(healer.currentData->inventory->CountItemsInSlot(SLOT_BACKPACK), 12);
+
+    const std::vector<SWeaponDesc> candidates = healer.AI->HealCandidates();
+    ASSERT_EQ(candidates.size(), 10u);
+    EXPECT_EQ(candidates[0].locKind, SLOT_RIGHT_HAND);
+    for (size_t i = 1; i < candidates.size(); ++i) {
+        EXPECT_EQ(candidates[i].locKind, SLOT_BACKPACK) << i;
+        EXPECT_EQ(candidates[i].locIndex, int(i) - 1) << i;
+    }
+}
+
+TEST_F(UnitAIDecisions, ASquadTheManagerLetsGoIsNeverReachedThroughTheLink)
+{
+    CTactUnit& unit = Armed("Assault rifle", 1, 2, 2);
+    unit.GetStratUnit()->PlaceItem(table.Make("Medikit"), SLOT_BACKPACK);
+    SeenSoldier(unit, 1, 8, 8);
+    unit.AI->squadTask.SetAttack();
+    ASSERT_NE(unit.AI->GetSquad(), nullptr);
+
+    // A new mission or a load empties the squad list; the unit stays with its old squad index.
+    squads->DeleteAll();
+    EXPECT_EQ(unit.AI->GetSquad(), nullptr);
+    unit.AI->UpdateDecisions();
+    EXPECT_FALSE(unit.AI->combatAvailable) << "no squad, no known enemies";
+    EXPECT_FALSE(unit.AI->healingAvailable);
+    EXPECT_TRUE(unit.AI->IsClearOfSquad(Field(1, 3, 3)));
+    for (int i = 0; i < 40; ++i)
+        unit.AI->Tick();
+
+    // A refresh finds no squad under the index: the squad task goes with it.
+    unit.AI->RefreshSquadLink();
+    EXPECT_EQ(unit.AI->squadTask.type, SUT_NONE);
+    EXPECT_EQ(unit.AI->GetSquad(), nullptr);
+}
+
 TEST_F(UnitAIDecisions, AWithdrawingUnitMovesFurtherFromTheEnemies)
 {
     CTactUnit& unit = Armed(nullptr, 1, 4, 4);
