@@ -17,13 +17,16 @@ const char* const DEFINITION_FOLDER = "Share/Configs/Units/Definitions";
 namespace {
 
 // The loads a soldier carries: a rifle in the right hand with its clip loaded, a grenade in the
-// other hand, a knife, a kit or a scanner on the belt, armour.
+// other hand, a knife, a kit or a scanner on the belt, a kit in the backpack, armour. A kit on the
+// belt is the soldier's own; one in the backpack is what a squad's medic reaches for to treat a
+// mate.
 const DefinitionItem RIFLE{"Vessel rifle", SLOT_RIGHT_HAND};
 const DefinitionItem CLIP{"Vessel clip", LOADED_IN_RIGHT_HAND};
 const DefinitionItem GRENADE{"Shard grenade", SLOT_LEFT_HAND};
 const DefinitionItem KNIFE{"Tallow knife", SLOT_RIGHT_HAND};
 const DefinitionItem SCANNER{"Pulse scanner", SLOT_BELT};
 const DefinitionItem MENDER{"Mender kit", SLOT_BELT};
+const DefinitionItem MEDIC_KIT{"Mender kit", SLOT_BACKPACK};
 const DefinitionItem VEST{"Weave vest", SLOT_ARMOR};
 const DefinitionItem PLATE{"Bastion plate", SLOT_ARMOR};
 
@@ -72,7 +75,8 @@ const std::vector<Definition>& Definitions()
         {files[14].c_str(), "Seer", 2, 2, {MENDER}},
         // A trader taken hostage carries nothing at all.
         {files[15].c_str(), "Male", 1, 3, {}},
-        {files[16].c_str(), "Kelvor", 2, 3, {RIFLE, CLIP}},
+        // The raiding party's watchers keep its wounded on their feet.
+        {files[16].c_str(), "Kelvor", 2, 3, {RIFLE, CLIP, MEDIC_KIT}},
         {files[17].c_str(), "Kelvor", 2, 3, {RIFLE, CLIP, SCANNER}},
     };
     return definitions;
