@@ -12,7 +12,9 @@
 #include "game/items/CGroundInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
+#include "game/strat/people/CCharacter.h"
 #include "game/strat/people/CStratUnit.h"
+#include "game/strat/people/CUnitTraining.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/tactgui/CHandPanel.h"
 #include "game/tactgui/CTactGameWnd.h"
@@ -21,6 +23,7 @@
 #include "game/units/presentation/CAuraManagerGUI.h"
 #include "game/units/unit/CTactUnit.h"
 #include "libvorrel/core/Loader.h"
+#include "libvorrel/gui/controls/CGUIStackedBar.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/scene/game/CSceneObject.h"
 #include "libvorrel/gui/windows/GUIScreen.h"
@@ -211,6 +214,10 @@ void CTactEquipWnd::BindTactControls()
         record.plannedPanel = inPanel("PanelPlaned");
         record.effectsPanel = inPanel("PanelEnchants");
         record.activity = inPanel("Activity");
+        CGUIHierarchyObject* bar = record.panel->FindChild("Healthbar");
+        record.healthBar = bar && bar->IsClass("CGUIStackedBar") ? static_cast<CGUIStackedBar*>(bar) : nullptr;
+        for (size_t k = 0; k < record.trainings.size(); ++k)
+            record.trainings[k] = inPanel(("ControlTraining" + std::to_string(k + 1)).c_str());
         if (record.enemyButton)
             record.enemyButton->SetTag(slot);
     }
@@ -337,9 +344,43 @@ void CTactEquipWnd::UpdateSoldierPanels()
         std::snprintf(text, sizeof text, "%d", int(unit->GetSecondsUntilLastEntry() + 0.5f));
         if (record.plannedPanel)
             record.plannedPanel->SetCaption(Plain(text), false);
+        UpdateHealthAndTrainings(slot, *unit);
         ShowActivity(slot, unit->GetActivityStatus());
         UpdateSelection(slot, units->GetSelection().Contains(unit->id));
     }
+}
+
+void CTactEquipWnd::UpdateHealthAndTrainings(int slot, CTactUnit& unit)
+{
+    SoldierSlot& record = m_slots[size_t(slot)];
+    CCharacter* character = unit.GetStratUnit() ? unit.GetStratUnit()->GetCharacter() : nullptr;
+    if (!character)
+        return;
+    CUnitHealth& health = character->health;
+    if (record.healthBar) {
+        const float values[4] = {float(health.GetHitPoints()), float(health.GetDamageLayer(3)),
+                                 float(health.GetDamageLayer(2)), float(health.GetDamageLayer(1))};
+        record.healthBar->SetValues(float(std::max(health.GetMaxHitPoints(), 0)), values, 4);
+    }
+    std::vector<CUnitTraining*> started;
+    character->trainings.GetStartedTrainings(started);
+    size_t next = 0;
+    for (CUnitTraining* training : started) {
+        if (next == record.trainings.size())
+            break;
+        if (!training || training->level <= 0)
+            continue;
+        CGUIWnd* control = record.trainings[next++];
+        if (!control)
+            continue;
+        const char* icon = training->GetSmallIconFile(training->level).c_str();
+        if (icon && *icon)
+            control->SetModel(icon);
+        control->SetTooltip(training->GetName());
+        ShowIf(control, true);
+    }
+    for (; next < record.trainings.size(); ++next)
+        ShowIf(record.trainings[next], false);
 }
 
 void CTactEquipWnd::UpdateSelection(int slot, bool selected)

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class CGUIStackedBar;
 class CGroundPanel;
 class CSceneObject;
 class CSquadPanel;
@@ -111,6 +112,8 @@ private:
         CGUIWnd* plannedPanel = nullptr;
         CGUIWnd* effectsPanel = nullptr;
         CGUIWnd* activity = nullptr;
+        CGUIStackedBar* healthBar = nullptr;
+        std::array<CGUIWnd*, 3> trainings{};
         int activityKind = ACTIVITY_NONE;
         bool selectedShown = false;
         int effectTop = 0;
@@ -122,6 +125,8 @@ private:
     static bool ValidSlot(int slot) { return slot >= 0 && slot < SLOTS; }
     void BuildEffectIcons();
     void UpdateEffectIcons(int slot, CTactUnit& unit);
+    // The soldier's health in the slot's bar and his started trainings in its three training icons.
+    void UpdateHealthAndTrainings(int slot, CTactUnit& unit);
     void UpdateSelection(int slot, bool selected);
 
     CTactEquipment* m_equipment = nullptr;

@@ -12,6 +12,8 @@
 #include "game/items/CGroundInventory.h"
 #include "game/map/grids/CGroundMng.h"
 #include "game/units/combat/CTactEquipment.h"
+#include "game/strat/people/CCharacter.h"
+#include "libvorrel/gui/controls/CGUIStackedBar.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "olk/LogFacility.h"
 #include "tests/game/units/UnitTestSupport.h"
@@ -386,6 +388,25 @@ TEST_F(TactEquipDefinition, AGroundItemDroppedOnTheArmourGoesBackToTheGround)
     EXPECT_EQ(WorkingItem(SLOT_ARMOR, id), nullptr);
     EXPECT_NE(mng->GetEquipment().GetActiveGround()->FindItem(id), nullptr);
     EXPECT_NE(Listed(id), nullptr);
+}
+
+// The soldier panel's health bar shows the soldier's hit points and damage layers against his
+// maximum.
+TEST_F(TactEquipDefinition, TheHealthBarShowsTheSoldiersHealth)
+{
+    CUnitHealth& health = ada->GetStratUnit()->GetCharacter()->health;
+    health.AddDamage(10, 5, 0);
+    window.Refresh();
+    auto* bar = dynamic_cast<CGUIStackedBar*>(window.GetSoldierPanel(0)->FindChild("Healthbar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetSegmentCount(), 4);
+    const float maximum = float(health.GetMaxHitPoints());
+    ASSERT_GT(maximum, 0.0f);
+    const float expected[4] = {float(health.GetHitPoints()), float(health.GetDamageLayer(3)),
+                               float(health.GetDamageLayer(2)), float(health.GetDamageLayer(1))};
+    EXPECT_LT(expected[0], maximum);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(bar->GetSegment(k).share, 100.0f * expected[k] / maximum, 0.01f) << k;
 }
 
 TEST_F(TactEquipDefinition, ThePanelsAreTheMissionsAndOnlyHandsBeltAndBackpackItemsDrag)
