@@ -44,9 +44,12 @@ bool CUnitsNavArrows::IsDerivedFrom(const char* name) const
 
 void CUnitsNavArrows::SetTemplates(CGUIWnd* own, CGUIWnd* enemy, CGUIWnd* target)
 {
-    m_templates[0] = own;
-    m_templates[1] = enemy;
-    m_templates[2] = target;
+    // The arrows made from the hostile template bear its name, so a window looked up by that name
+    // may be one of them: an arrow is never taken for a template (it goes with its unit).
+    CGUIWnd* given[3] = {own, enemy, target};
+    for (int k = 0; k < 3; ++k)
+        if (UnitOfArrow(given[k]) < 0)
+            m_templates[k] = given[k];
 }
 
 void CUnitsNavArrows::Remove(Entry& entry)

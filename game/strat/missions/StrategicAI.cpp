@@ -291,7 +291,10 @@ void StrategicAI::AfterLoad(int context)
         return;
     if (m_world)
         m_world->BuildNeighbourLists();
-    RecomputeMutantInfluence();
+    // The areas' influences are dealt when the game starts (StartGame): a game saved before that,
+    // in the opening mission, keeps its areas as they were saved.
+    if (mainAreaId >= 0)
+        RecomputeMutantInfluence();
 }
 
 void StrategicAI::HourlyUpdate()

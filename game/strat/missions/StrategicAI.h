@@ -205,8 +205,8 @@ public:
 
     // Record "StrategicAI"; after a load with exactly the state content, AfterLoad(2) runs.
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
-    // With the saved-game context (2) the globe's neighbour lists are filled again and the mutant
-    // influence is derived again from the areas.
+    // With the saved-game context (2) the globe's neighbour lists are filled again and, once the
+    // game has started, the mutant influence is derived again from the areas.
     void AfterLoad(int context);
 
     // Every draw this AI makes from the strategic generator, as (bound, result) pairs, appended

@@ -39,7 +39,14 @@ public:
     MemoryUsageReport& ReportMemory(MemoryUsageReport& report) const override;
     virtual void Update();
     virtual void SetMode(int mode);
-    void ReapplyMode() { SetMode(m_cameraType); }
+    // The current mode set again (after a load): the scene's camera follows it; the previous mode
+    // stays the one saved, as nothing was switched.
+    void ReapplyMode()
+    {
+        const int previous = m_prevType;
+        SetMode(m_cameraType);
+        m_prevType = previous;
+    }
 
     void SetupCameras();
     void SetupMinimapCameras();

@@ -225,6 +225,23 @@ void CGameCamera::PushHistory()
     m_history.push_back(std::move(state));
 }
 
+void CGameCamera::PushHistoryUnlessLast()
+{
+    if (!m_history.empty()) {
+        const CameraState& last = m_history.back();
+        float angles[4];
+        GetAngles(angles);
+        // Saved views are written with seven digits: a view read back counts as the one saved.
+        const auto near = [](float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(a)); };
+        const Vector3 at = GetPosition();
+        if (near(at.x, last.position.x) && near(at.y, last.position.y) && near(at.z, last.position.z) &&
+            near(angles[0], last.angles.x) && near(angles[1], last.angles.y) && near(angles[2], last.angles.z) &&
+            near(GetDistance(), last.distance))
+            return;
+    }
+    PushHistory();
+}
+
 void CGameCamera::HistoryBack()
 {
     const int count = int(m_history.size());
@@ -546,7 +563,7 @@ void CGameCamera::SaveState()
         m_tmpValues.push_back(std::bit_cast<int>(f));
     m_indexInStatesList = m_historyCursor;
     if (!m_playing)
-        PushHistory();
+        PushHistoryUnlessLast();
 }
 
 bool CGameCamera::LoadState()
@@ -582,7 +599,7 @@ bool CGameCamera::LoadState()
         m_idle = true;
         m_movingZDirection = 7;
     }
-    PushHistory();
+    PushHistoryUnlessLast();
     return true;
 }
 

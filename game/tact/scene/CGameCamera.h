@@ -74,6 +74,8 @@ public:
     void MoveToKeepAngles(const Vector3& point);
     void JumpTo(const Vector3& point);
     void PushHistory();
+    // The view as a new record unless the last record holds it already (a save, a load).
+    void PushHistoryUnlessLast();
     void HistoryBack();
     virtual void ResetView();
     // Distance, pitch and the look-at point into their limits; true when the pitch was corrected.

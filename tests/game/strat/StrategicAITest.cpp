@@ -243,10 +243,16 @@ TEST_F(StrategicAITest, MutantInfluenceIsRebuiltNotAccumulated)
     ai().RecomputeMutantInfluence();
     EXPECT_EQ(ai().mutantAreasCount, 5);
     EXPECT_EQ(ai().globalMutantInfluence, 25);
-    // A loaded game holds the totals but not the areas' values: the load derives them again.
+    // A loaded game holds the totals but not the areas' values: the load derives them again once
+    // the game has started; before its start (the opening mission) they stay as saved.
     for (SubTerritory& area : areas)
         area.mutantInfluence = 0;
     areas[4].mutantThreat = 1.5f;
+    ai().mainAreaId = -1;
+    ai().AfterLoad(2);
+    for (const SubTerritory& area : areas)
+        EXPECT_EQ(area.mutantInfluence, 0);
+    ai().mainAreaId = 0;
     ai().AfterLoad(2);
     EXPECT_EQ(ai().mutantAreasCount, 5);
     EXPECT_EQ(ai().globalMutantInfluence, 25);

@@ -79,6 +79,12 @@ TEST(CameraRecords, AnIdleCameraTakesTheLastViewOfItsHistory)
     EXPECT_EQ(back.GetDistance(), 2000.0f);
     EXPECT_TRUE(back.IsIdle());
     EXPECT_EQ(back.GetVerticalState(), 7);
+    // The view already the last of the history is not recorded again: a second save of the camera
+    // writes what the first wrote, and the loaded camera saved keeps the history it read.
+    EXPECT_EQ(Save(camera), saved);
+    const std::string again = Save(back);
+    EXPECT_EQ(back.GetHistorySize(), camera.GetHistorySize());
+    EXPECT_EQ(again.substr(again.find("statesList")), saved.substr(saved.find("statesList")));
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
