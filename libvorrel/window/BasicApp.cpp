@@ -138,6 +138,12 @@ int BasicApp::Run()
 
 void BasicApp::PumpMessage()
 {
+    // A replay feeds the recorded input of the last frame's tick as the messages it was: one a pass,
+    // so that a handler that ends a dialog's loop is back in the loop that ran the dialog before the
+    // next event, as when the run was recorded.
+    if (GUIWndManager* manager = m_activeWnd ? m_activeWnd->GetGUIWndManager() : nullptr;
+        manager && manager->IsReplaying() && !manager->IsReplayStepPending() && manager->PlayNextReplayEvent())
+        return;
     plat::Message msg;
     if (m_realTime) {
         if (!plat::PeekMessage(msg, nullptr, 0, 0, plat::PM_REMOVE)) {
@@ -216,9 +222,6 @@ int BasicApp::Idle()
             entry = next;
         }
     }
-    if (m_activeWnd && (manager = m_activeWnd->GetGUIWndManager()) && manager->IsReplaying() &&
-        !manager->IsReplayStepPending())
-        manager->PlayNextReplayStep();
     return 0;
 }
 

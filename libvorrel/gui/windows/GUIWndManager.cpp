@@ -193,9 +193,9 @@ void GUIWndManager::FrameTick(Timer& stopwatch)
     uint32_t ms = stopwatch.ElapsedMs();
     bool paced = true;
     if (m_replaying) {
-        // A frame run inside another one (a modal dialog's loop opened by a timer or a handler)
-        // was a tick of its own when recorded: the enclosing frame's tick gives its remaining
-        // events first, and this frame takes the next tick's time step.
+        // The previous frame's tick gives what is left of its events first (the message loop feeds
+        // them one a pass; a frame run inside another, in a dialog's loop opened by a timer or a
+        // handler, may come before that), and this frame takes the next tick's time step.
         if (m_steppedTick == m_tickIndex)
             PlayNextReplayStep();
     }
@@ -203,7 +203,10 @@ void GUIWndManager::FrameTick(Timer& stopwatch)
         // A replayed frame lasts what the recorded one did, without sleeping.
         if (m_tickIndex < static_cast<int>(m_record->ticks.size())) {
             m_steppedTick = m_tickIndex;
-            ms = static_cast<uint32_t>(m_record->ticks[static_cast<size_t>(m_tickIndex)].elapsed);
+            const GUIRecordedTick& tick = m_record->ticks[static_cast<size_t>(m_tickIndex)];
+            ms = static_cast<uint32_t>(tick.elapsed);
+            m_inputState.x = tick.x;
+            m_inputState.y = tick.y;
             paced = false;
         } else {
             EndReplay();
@@ -596,6 +599,8 @@ void GUIWndManager::ForgetWindow(CGUIWnd* window)
             slot = DialogSlot{};
     if (m_activeWindow == window)
         m_activeWindow = nullptr;
+    if (m_activatingClick.window == window)
+        m_activatingClick = ActivatingClick{};
     if (m_modalWindow == window)
         m_modalWindow = nullptr;
     if (m_tooltipWindow == window)

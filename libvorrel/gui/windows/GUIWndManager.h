@@ -140,8 +140,12 @@ public:
     bool IsGrabbing() const { return m_grabbing; }
     // True while a replay pause holds the frame; nothing pauses a replay, so never.
     bool IsReplayStepPending() const;
-    // Feeds the events of the current replay tick, once a frame after the windows have rendered.
+    // Feeds the events of the current replay tick that are left and moves on to the next tick.
     void PlayNextReplayStep();
+    // Feeds the next event of the current replay tick, as the message loop takes one message a pass:
+    // false when the tick has none left (or no tick is current). A handler that ends a dialog's loop
+    // returns to it before the next event, as it did when the run was recorded.
+    bool PlayNextReplayEvent();
     // The replay file, read from the working directory inside a returning scope: 0, or -1 when it
     // cannot be opened or is broken (what was read before the fault stays loaded).
     int LoadReplay(const char* fileName);
@@ -305,8 +309,8 @@ private:
     bool m_replaying = false;
     bool m_grabbing = false;
     int32_t m_tickIndex = 0;
-    // The tick whose time step the latest replayed frame took; its events are fed at that frame's
-    // end. -1 before the first replayed frame.
+    // The tick whose time step the latest replayed frame took; the message loop feeds its events
+    // after that frame, one a pass. -1 before the first replayed frame.
     int32_t m_steppedTick = -1;
     std::string m_recordFileName;
     std::string m_grabFolder;
@@ -315,6 +319,13 @@ private:
     uint32_t m_guiClock = 0;
     InputState m_inputState;
     uint8_t m_inputBarrier = 0;
+    // The window that a press activated and brought forward, and the type of that button's release.
+    struct ActivatingClick
+    {
+        CGUIWnd* window = nullptr;   // compared only
+        int releaseType = 0;
+    };
+    ActivatingClick m_activatingClick;
     int32_t m_randomSeed = 0;
     std::unique_ptr<uint32_t> m_masterRandom;
     GUITimerTable m_timers;   // measured by the application's GUI timer

@@ -106,6 +106,14 @@ void GUIWndManager::HandleEvent(int type, intptr_t first, intptr_t second, intpt
 void GUIWndManager::DispatchToWindows(int type, int first, int second, int third, bool modalShown)
 {
     int lastAnswer = 1;
+    // The release of the press that activated a window passes the barrier while that window is still
+    // the active one; any release ends the exception.
+    bool releasesActivatingClick = false;
+    if (type == EV_LBUTTON_UP || type == EV_RBUTTON_UP || type == EV_MBUTTON_UP) {
+        releasesActivatingClick = m_activatingClick.releaseType == type && m_activatingClick.window &&
+                                  m_activatingClick.window == m_activeWindow;
+        m_activatingClick = ActivatingClick{};
+    }
     // A handler may reorder the stack or take windows off it: walk a copy, and only the windows that
     // are still on the stack when their turn comes.
     const std::vector<CGUIWnd*> windows = m_windowStack;
@@ -131,16 +139,19 @@ void GUIWndManager::DispatchToWindows(int type, int first, int second, int third
                 break;
             }
             // The first window hit takes the click; it comes forward when the focus may move to it.
+            // The barrier that the change raises holds back input from before it, not the rest of
+            // this click: its release still reaches the window, so that the first click acts.
             if (m_activeWindow && !window->IsActive() && window->CanActivate()) {
                 SetActiveWindow(window);
                 BringToFront(window);
+                m_activatingClick = ActivatingClick{window, type + 1};
             }
             window->HandleInput(type, first, second, third);
             ended = true;
             break;
         case EV_LBUTTON_UP:
         case EV_RBUTTON_UP: {
-            if (m_inputBarrier) {
+            if (m_inputBarrier && !releasesActivatingClick) {
                 ended = true;
                 break;
             }
@@ -191,7 +202,7 @@ void GUIWndManager::DispatchToWindows(int type, int first, int second, int third
             [[fallthrough]];
         case EV_WHEEL:
         case EV_KEY_UP:
-            if (m_inputBarrier) {
+            if (m_inputBarrier && !releasesActivatingClick) {
                 ended = true;
                 break;
             }

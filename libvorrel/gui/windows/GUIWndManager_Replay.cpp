@@ -10,6 +10,7 @@
 #include "olk/LogFacility.h"
 #include "platform/PlatFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -157,35 +158,45 @@ bool GUIWndManager::IsReplayStepPending() const
     return false;
 }
 
+bool GUIWndManager::PlayNextReplayEvent()
+{
+    if (!m_replaying || m_tickIndex < 0 || m_tickIndex >= static_cast<int>(m_record->ticks.size()))
+        return false;
+    // Only the tick whose time step a frame has taken gives its events: after a dialog's loop inside
+    // the frame the enclosing frame finds the next tick not yet stepped.
+    if (m_steppedTick >= 0 && m_steppedTick != m_tickIndex)
+        return false;
+    const int tickIndex = m_tickIndex;
+    std::vector<GUIRecordedEvent>& events = m_record->ticks[static_cast<size_t>(tickIndex)].events;
+    auto next = std::find_if(events.begin(), events.end(), [](const GUIRecordedEvent& event) { return !event.played; });
+    if (next == events.end())
+        return false;
+    next->played = 1;
+    const GUIRecordedEvent event = *next;   // the handlers may load another record
+    HandleEvent(event.type, event.p1, event.p2, event.p3, true, true);
+    if (m_tickIndex == tickIndex && m_replaying && event.type == EV_FOCUS && event.state)
+        m_inputState = *event.state;
+    return true;
+}
+
 void GUIWndManager::PlayNextReplayStep()
 {
     if (!m_replaying || m_tickIndex < 0 || m_tickIndex >= static_cast<int>(m_record->ticks.size()))
         return;
-    // Only the tick whose time step a frame has taken gives its events, once: after a dialog's loop
-    // inside the frame the enclosing frame's end finds the next tick not yet stepped.
     if (m_steppedTick >= 0 && m_steppedTick != m_tickIndex)
         return;
     const int tickIndex = m_tickIndex;
-    m_inputState.x = m_record->ticks[static_cast<size_t>(tickIndex)].x;
-    m_inputState.y = m_record->ticks[static_cast<size_t>(tickIndex)].y;
-    for (size_t index = 0;; ++index) {
-        if (tickIndex >= static_cast<int>(m_record->ticks.size()))
-            return;
-        std::vector<GUIRecordedEvent>& events = m_record->ticks[static_cast<size_t>(tickIndex)].events;
-        while (index < events.size() && events[index].played)
-            ++index;
-        if (index >= events.size()) {
-            ++m_tickIndex;
-            return;
-        }
-        events[index].played = 1;
-        const GUIRecordedEvent event = events[index];   // the handlers may load another record
-        HandleEvent(event.type, event.p1, event.p2, event.p3, true, true);
+    const GUIRecordedTick& tick = m_record->ticks[static_cast<size_t>(tickIndex)];
+    // The pointer starts the tick where the recording had it, unless its events have begun to move it.
+    if (std::none_of(tick.events.begin(), tick.events.end(), [](const GUIRecordedEvent& event) { return event.played; })) {
+        m_inputState.x = tick.x;
+        m_inputState.y = tick.y;
+    }
+    while (PlayNextReplayEvent())
         if (m_tickIndex != tickIndex || !m_replaying)
             return;
-        if (event.type == EV_FOCUS && event.state)
-            m_inputState = *event.state;
-    }
+    if (m_tickIndex == tickIndex)
+        ++m_tickIndex;
 }
 
 void GUIWndManager::EndReplay()

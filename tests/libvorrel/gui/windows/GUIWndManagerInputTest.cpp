@@ -1,6 +1,7 @@
 #include "libvorrel/gui/windows/GUIWndManager.h"
 
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/gui/controls/CGUIButton.h"
 #include "libvorrel/gui/controls/CGUIControl.h"
 #include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
 #include "libvorrel/gui/controls/CGUIToolTip.h"
@@ -105,6 +106,44 @@ private:
     std::vector<std::string>& m_log;
 };
 
+// A window with one button of 40 by 20 (at 10, 10 in the window unless given) that counts the
+// button's clicks; it may open another window when the button is pressed.
+class ButtonWnd : public CGUIWnd
+{
+public:
+    ButtonWnd(DesktopWnd* desktop, const char* name, int x, int y, int w, int h, int buttonX = 10, int buttonY = 10)
+        : CGUIWnd(desktop)
+    {
+        SetName(name);
+        SetRect(x, y, w, h);
+        button = new CGUIButton(this);
+        button->SetName("Button");
+        button->SetRect(buttonX, buttonY, 40, 20);
+        AddChild(button, true);
+    }
+    bool HandleEvent(const char* senderName, int type, CGUIHierarchyObject* sender) override
+    {
+        if (sender == button && type == CGUIButton::BE_CLICKED)
+            ++clicks;
+        if (sender == button && type == CGUIButton::BE_PRESSED && opensOnPress && !opened) {
+            opened = opensOnPress;
+            GetDesktop()->GetGUIWndManager()->OpenWindow(opened);
+        }
+        return CGUIWnd::HandleEvent(senderName, type, sender);
+    }
+    int HandleInput(int type, int x, int y, int flags) override
+    {
+        ++inputs;
+        return CGUIWnd::HandleInput(type, x, y, flags);
+    }
+
+    CGUIButton* button = nullptr;
+    ButtonWnd* opensOnPress = nullptr;   // owned by the manager once opened
+    ButtonWnd* opened = nullptr;
+    int clicks = 0;
+    int inputs = 0;
+};
+
 class GUIWndManagerInputTest : public testing::Test
 {
 protected:
@@ -171,7 +210,8 @@ TEST_F(GUIWndManagerInputTest, AClickOnOverlappingWindowsReachesOnlyTheFrontOne)
     EXPECT_TRUE(m_manager->IsKeyDown(plat::VK_LBUTTON) == false);
 
     // A click on the part of the back window that nothing covers activates it and brings it forward;
-    // the window change raises the barrier, which holds the next click back until it is passed.
+    // the window change raises the barrier. The click's own release still reaches the window, but
+    // the barrier holds any other input back until it is passed.
     log.clear();
     Click(GUIWndManager::EV_LBUTTON_DOWN, 20, 20);
     EXPECT_EQ(log, (std::vector<std::string>{"back:5"}));
@@ -181,9 +221,11 @@ TEST_F(GUIWndManagerInputTest, AClickOnOverlappingWindowsReachesOnlyTheFrontOne)
     EXPECT_EQ(m_manager->GetWindowStack()[1], back);   // behind the hidden tooltip only
     EXPECT_TRUE(m_manager->IsInputBarrierRaised());
     Click(GUIWndManager::EV_LBUTTON_UP, 20, 20);
+    EXPECT_EQ(log, (std::vector<std::string>{"back:5", "back:6"}));
+    Click(GUIWndManager::EV_LBUTTON_UP, 20, 20);   // only once
     Click(GUIWndManager::EV_RBUTTON_DOWN, 20, 20);
     m_manager->HandleEvent(GUIWndManager::EV_WHEEL, 1, 0, 0, false, true);
-    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(log.size(), 2u);
     PassBarrier();
     Click(GUIWndManager::EV_RBUTTON_DOWN, 20, 20);
     EXPECT_EQ(log.back(), "back:9");
@@ -192,6 +234,45 @@ TEST_F(GUIWndManagerInputTest, AClickOnOverlappingWindowsReachesOnlyTheFrontOne)
     Click(GUIWndManager::EV_LBUTTON_DOWN, 250, 180);
     EXPECT_EQ(log.back(), "front:5");
     EXPECT_EQ(m_manager->GetActiveWindow(), back);
+}
+
+// The desktop window's messages go through the application's message loop as a player's clicks do:
+// the press on a window behind another activates it and raises the barrier, whose message is queued
+// behind the release already waiting. The release still belongs to the click, so the button under
+// the pointer is clicked by the first click; a window that the press itself replaced gets nothing.
+TEST_F(GUIWndManagerInputTest, TheFirstClickOnAWindowBehindActsOnIt)
+{
+    auto* back = new ButtonWnd(m_window, "back", 0, 0, 200, 150);
+    m_manager->OpenWindow(back);
+    auto* front = new ButtonWnd(m_window, "front", 100, 100, 150, 100, 100, 50);
+    m_manager->OpenWindow(front);
+    auto clickAt = [this](int x, int y) {
+        const plat::WindowHandle handle = m_window->GetWindowHandle();
+        plat::PostMessage(handle, plat::WM_MOUSEMOVE, 0, plat::MakeLParam(x, y));
+        plat::PostMessage(handle, plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MakeLParam(x, y));
+        plat::PostMessage(handle, plat::WM_LBUTTONUP, 0, plat::MakeLParam(x, y));
+        plat::Message msg;
+        for (int pass = 0; pass < 20 && plat::PeekMessage(msg, nullptr, 0, 0, plat::PM_NOREMOVE); ++pass)
+            m_app->PumpMessage();
+    };
+    clickAt(210, 160);   // the front window's button, which the back window does not cover
+    EXPECT_EQ(front->clicks, 1);
+    clickAt(20, 20);    // the back window's button, where nothing covers it
+    EXPECT_EQ(m_manager->GetActiveWindow(), back);
+    EXPECT_EQ(back->clicks, 1);
+    EXPECT_FALSE(m_manager->IsInputBarrierRaised());
+    EXPECT_FALSE(back->button->IsPressed());
+    clickAt(20, 20);
+    EXPECT_EQ(back->clicks, 2);
+
+    // A press that opens another window in front: its release is not the new window's.
+    front->opensOnPress = new ButtonWnd(m_window, "popup", 180, 140, 100, 60);
+    clickAt(210, 160);
+    ASSERT_EQ(front->opened, front->opensOnPress);
+    EXPECT_EQ(m_manager->GetActiveWindow(), front->opensOnPress);
+    EXPECT_EQ(front->clicks, 1);
+    EXPECT_EQ(front->opensOnPress->clicks, 0);
+    EXPECT_EQ(front->opensOnPress->inputs, 0);
 }
 
 TEST_F(GUIWndManagerInputTest, AClickWhereNoWindowIsActiveActivatesNothing)
