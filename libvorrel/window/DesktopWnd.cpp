@@ -381,8 +381,10 @@ void DesktopWnd::OnChar(uint32_t character, plat::LParam lParam)
 
 void DesktopWnd::OnMessage8001()
 {
+    // Live like the input it follows: a replay clears the barrier with the recorded message, at the
+    // point of the recorded input where it arrived, not whenever the live one comes round.
     if (m_manager)
-        m_manager->HandleEvent(GUIWndManager::EV_MESSAGE_8001, 0, 0, 0, true, true);
+        m_manager->HandleEvent(GUIWndManager::EV_MESSAGE_8001, 0, 0, 0, false, true);
 }
 
 void DesktopWnd::OnSize(int width, int height, int sizeType)

@@ -1,5 +1,6 @@
 #include "libvorrel/gui/cursors/GUIReplay.h"
 
+#include "libvorrel/core/AppServices.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/Timer.h"
 #include "libvorrel/gui/objects/GUITimerTable.h"
@@ -161,11 +162,61 @@ public:
     std::vector<std::u16string> texts;
 };
 
+// A dialog that runs the application's message loop until Return is pressed in it, as the message
+// dialogs do.
+class LoopDialog : public CGUIWnd, public IGUIModalDialog
+{
+public:
+    explicit LoopDialog(GUIScreen* desktop) : CGUIWnd(desktop)
+    {
+        SetParent(this);
+        SetRect(200, 100, 100, 80);
+        Hide();
+    }
+    CGUIWnd* GetDialogWindow() override { return this; }
+    int DoModal(int, int, int, const char16_t*, const char16_t*, void*) override
+    {
+        SetModal(true);
+        Show();
+        for (m_running = true; m_running && passes < 1000; ++passes)
+            AppServices::Get()->PumpMessage();
+        Hide();
+        SetModal(false);
+        return 1;
+    }
+    int OnKeyDown(int key, int, int) override
+    {
+        if ((key & 0xFFFF) == plat::VK_RETURN)
+            m_running = false;
+        return 0;
+    }
+    int passes = 0;
+
+private:
+    bool m_running = false;
+};
+
+// A window that runs the looping dialog when its button is released.
+class DialogOpenerWnd : public ClickWnd
+{
+public:
+    using ClickWnd::ClickWnd;
+    int HandleInput(int type, int x, int y, int flags) override
+    {
+        const int result = ClickWnd::HandleInput(type, x, y, flags);
+        if (type == GUIWndManager::EV_LBUTTON_UP && clicks.size() == 2)
+            GetDesktop()->GetGUIWndManager()->ShowDialog(0, 1, u"", u"", nullptr, nullptr);
+        return result;
+    }
+};
+
 class ReplayManager : public GUIWndManager
 {
 public:
     IGUIModalDialog* NewStandardDialog(int index) override
     {
+        if (index == 1)
+            return loopDialog = new LoopDialog(GetWindow());
         auto* dialog = new NoteDialog(GetWindow());
         if (index == 0)
             dialog0 = dialog;
@@ -174,6 +225,7 @@ public:
     void OnReplayFinished() override { ++finished; }
     int GetRandomSeed() override { return 77; }
     NoteDialog* dialog0 = nullptr;
+    LoopDialog* loopDialog = nullptr;
     int finished = 0;
 };
 
@@ -401,6 +453,34 @@ TEST_F(GUIReplayTest, FramesInsideAFrameTakeTheirOwnTicks)
     EXPECT_EQ(m_button->clicks, (std::vector<int>{5, 6}));
     Frame(timer);
     EXPECT_FALSE(m_manager->IsReplaying());
+}
+
+// A handler that ends a dialog's loop is back in the loop that ran the dialog before the next event
+// of the tick is fed, as it was when recorded: the barrier message that followed the key closing the
+// dialog passes the barrier its hiding raised, and the next click reaches the window again.
+TEST_F(GUIReplayTest, EventsAfterTheKeyThatClosesADialogComeAfterItsLoop)
+{
+    m_manager->RemoveWindow(m_button);
+    delete m_button;
+    auto* opener = new DialogOpenerWnd(m_window);
+    m_button = opener;
+    m_manager->OpenWindow(opener);
+    m_manager->HandleEvent(GUIWndManager::EV_MESSAGE_8001, 0, 0, 0, true, true);
+    const std::string path = (m_folder / "dialog.txt").string();
+    std::ofstream(path, std::ios::binary)
+        << "GUI_SLIDESHOW_RECORD RANDSEED 1\r\n"
+           "TICK 10 50 40 MSG 5 50 40 1 MSG 6 50 40 0 END_OF_TICK\r\n"
+           "TICK 10 50 40 MSG 3 0 0 0 END_OF_TICK TICK 10 50 40 END_OF_TICK\r\n"
+           "TICK 10 50 40 MSG 14 851981 1 0 MSG 15 13 0 0 MSG 3 0 0 0 END_OF_TICK\r\n"
+           "TICK 10 50 40 MSG 5 50 40 1 MSG 6 50 40 0 END_OF_TICK END_OF_GUI_SLIDESHOW_RECORD\r\n";
+    m_manager->ApplyRecordOptions(nullptr, path.c_str(), nullptr);
+    for (int pass = 0; pass < 100 && m_manager->IsReplaying(); ++pass)
+        m_app->PumpMessage();
+    EXPECT_FALSE(m_manager->IsReplaying());
+    ASSERT_NE(m_manager->loopDialog, nullptr);
+    EXPECT_TRUE(m_manager->loopDialog->IsHidden());
+    EXPECT_FALSE(m_manager->IsInputBarrierRaised());
+    EXPECT_EQ(opener->clicks, (std::vector<int>{5, 6, 5, 6}));
 }
 
 TEST_F(GUIReplayTest, AFailedWriteKeepsTheEarlierRecording)
