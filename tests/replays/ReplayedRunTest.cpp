@@ -97,8 +97,9 @@ ReplayEnd PlayRecording(const char* recording, const char* picture)
         const int ticks = static_cast<int>(manager->GetRecord().ticks.size());
         int answer = -1;
         while (manager->IsReplaying() && std::chrono::steady_clock::now() < limit) {
-            // Once every recorded tick has played, the next frame ends the replay with its message.
-            if (answer < 0 && manager->GetTickIndex() >= ticks)
+            // Once the last recorded tick is under way, the frame after it ends the replay with its
+            // message (in the same pass of the loop that moves past the last tick).
+            if (answer < 0 && manager->GetTickIndex() >= ticks - 1)
                 answer = manager->GetTimers().StartTimer(100, nullptr, &AnswerReplayFinished, "replay test", true);
             start.app->PumpMessage();
         }
