@@ -190,6 +190,24 @@ TEST_F(ShippedNewGame, TheGlobeBuildsTheShippedWorld)
     EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
+// A new game without the tutorial has its squad in the first game hour: the story's first human
+// event fires in the first minutes of the running clock, sets the world up and puts the initial
+// squad into the squad places, the first of them the active soldier.
+TEST_F(ShippedNewGame, TheInitialSquadStandsInTheSquadInTheFirstGameHour)
+{
+    root->InitNewGame();
+    EXPECT_EQ(game->barracks.GetSquadUnit(0), nullptr);
+    RunTo(game->time.time + 3600);
+    const int firstHuman = game->stratEventList.FindByName("First Human");
+    ASSERT_GE(firstHuman, 0);
+    EXPECT_TRUE(game->stratEventList[size_t(firstHuman)].isPassed);
+    CStratUnit* first = game->barracks.GetSquadUnit(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(game->barracks.GetActiveUnit(), first);
+    EXPECT_NE(game->barracks.GetSquadUnit(1), nullptr);
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
 // The world set-up of a new game hands every capital to one of the three factions: the home
 // capital to the humans, "England_0" to the psionic and "France_0" to the cyborg faction.
 TEST_F(ShippedNewGame, TheSetUpDealsEveryCapital)

@@ -77,7 +77,7 @@ TEST_F(RunningBriefing, AClickedMissionIsBriefedAndRefusedOrLaunched)
     shell.game->GetGameRoot()->SetCanShowTutorial(false);
     CStratGame* game = globeWindow->GetStratGame();
     ASSERT_NE(game, nullptr);
-    // The story's first event sets the world up around the home area two game hours in.
+    // The story's first event sets the world up around the home area in the first game minutes.
     PlaySeconds(*globeWindow, 3 * 3600);
     globeWindow->HandleEvent("ButtonStop", 5, globeWindow->FindChild("ButtonStop"));
     Frames(3);
@@ -161,8 +161,8 @@ TEST_F(RunningBriefing, AClickedMissionIsBriefedAndRefusedOrLaunched)
     EXPECT_NE(shell.game->GetState(), CGameApp::asGeosphere);
 }
 
-// A new game reaches its first mission: the story's "First Human" makes it at the home area two
-// game hours in, its marker shows on the globe and a click on it opens its briefing.
+// A new game reaches its first mission: the story's "First Human" makes it at the home area in the
+// first game minutes, its marker shows on the globe and a click on it opens its briefing.
 TEST_F(RunningBriefing, ANewGameReachesItsFirstMission)
 {
     ASSERT_TRUE(StartNewGame());

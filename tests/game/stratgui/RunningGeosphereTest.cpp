@@ -86,8 +86,9 @@ TEST_F(RunningGeosphere, TheGlobeWindowRunsTheStrategicGame)
     const std::u16string before = clock->GetCaption().GetText().c_str();
     EXPECT_FALSE(before.empty());
 
-    // Speed step 3: a game hour per second. The story's "First Human" fires two game hours in.
-    // The camera starts over the home base; the player turns it away before the story begins.
+    // Speed step 3: a game hour per second. The story's "First Human" fires in the first game
+    // minutes, once the clock runs. The camera starts over the home base; the player turns it away
+    // before the story begins.
     GeosphereController& camera = globe->geosphereController;
     const float homeSpin = camera.desiredRot, homeTilt = camera.desiredXRot;
     camera.JumpTo(homeSpin + 120.0f, homeTilt - 30.0f);
