@@ -781,6 +781,107 @@ Node SortTab(const char* name, int x, int y, const char* key)
     return box;
 }
 
+// A one-line edit box on the dark face of its panel.
+Node Edit(const std::string& name, int x, int y, int w, int h)
+{
+    Node node = Make("EDIT", name, x, y, w, h);
+    node.properties.push_back("DUMMY_STYLE 5");
+    node.properties.push_back(Colour("COLOR_BTNFACE", LIST.face));
+    node.properties.push_back(Colour("COLOR_BTNSHADOW", LIST.highlight));
+    node.properties.push_back(Colour("COLOR_BTNHIGHLIGHT", LIST.highlight));
+    node.properties.push_back(Text("", 4, (h - 14) / 2));
+    return node;
+}
+
+// The soldier's training page: his six attributes with their bars and the buttons that spend his
+// level-up points, the trainings he can start or stop, the three he has started with a box per
+// level reached, and the requirements and description of the training chosen.
+Node TrainingSheet(int w, int h)
+{
+    std::vector<Node> children;
+    const char* const suffixes[] = {"Str", "Agi", "Dex", "Wil", "Int", "Per"};
+    for (int a = 0; a < 6; ++a) {
+        const int y = 6 + a * 34;
+        Node icon = Make("LABEL", "ControlIconName", 0, 0, 32, 32);
+        icon.properties.push_back("MODEL MODEL0 \"" + AttributeIconFile(ATTRIBUTES[a]) + "\" END_OF_MODEL");
+        children.push_back(Group(std::string("Container") + ATTRIBUTES[a], 6, y, 244, 32,
+                                 {std::move(icon), LightLabel("LabelLevel", 38, 0, 206, 16),
+                                  Progress(std::string("ProgressLevel") + suffixes[a], 38, 18, 200)}));
+        children.push_back(Button(std::string("ButtonLevelDown") + suffixes[a], 254, y + 4, 26, 24, "ID_LOWER"));
+        children.push_back(Button(std::string("ButtonLevelUp") + suffixes[a], 284, y + 4, 26, 24, "ID_RAISE"));
+    }
+    children.push_back(
+        With(Label("LabelLevelUps", 318, 6, w - 324, 20, "ID_LEVEL_UPS"), {Label("Label", w - 364, 0, 40, 20)}));
+    children.push_back(Button("ButtonLevelUp", 318, 32, w - 324, 26, "ID_CONFIRM_POINTS"));
+
+    const int listY = 226, listW = 250;
+    children.push_back(Label("CaptionTrainings", 6, listY - 20, listW, 20, "ID_CAPTION_TRAININGS", "normal_bold"));
+    Node training = With(Make("CONTROL", "Training", 0, 0, listW - 16, 42),
+                         {Label("ControlTrainName", 2, 2, listW - 20, 20), Progress("ProgressTraining", 4, 26, listW - 24)});
+    children.push_back(List("ListboxAvailTrains", 6, listY, listW, 150, {training}));
+    const int sideX = 6 + listW + 6, sideW = w - sideX - 6;
+    children.push_back(Button("ButtonStartTrain", sideX, listY, sideW, 26, "ID_START_TRAINING"));
+    children.push_back(Button("ButtonStopTrain", sideX, listY, sideW, 26, "ID_STOP_TRAINING"));
+    std::vector<Node> completed;
+    for (int k = 1; k <= 3; ++k) {
+        Node slot = Make("CONTAINER", "ContainerCompleteTrain0" + std::to_string(k), 0, (k - 1) * 28, sideW, 26);
+        slot.properties.push_back(Text("", 2, 6));
+        for (int n = 1; n <= 3; ++n) {
+            Node box = Make("CHECKBOX", "ControlTrain" + std::to_string(k) + "0" + std::to_string(n),
+                            sideW - 3 * 24 + (n - 1) * 24, 2, 22, 22);
+            AddLook(box, BUTTON);
+            box.children.push_back(Picture("Icon", 1, 1, 20, 20));
+            slot.children.push_back(std::move(box));
+        }
+        completed.push_back(std::move(slot));
+    }
+    children.push_back(Label("CaptionCompleted", sideX, listY + 36, sideW, 20, "ID_CAPTION_COMPLETED", "normal_bold"));
+    children.push_back(Group("ContainerCompleteTrains", sideX, listY + 58, sideW, 86, std::move(completed)));
+
+    const int infoY = listY + 156;
+    children.push_back(Label("LabelTrainingName", 6, infoY, w - 12, 20, "", "normal_bold"));
+    std::vector<Node> requirements;
+    const int reqW = (w - 12) / 3;
+    for (int k = 1; k <= 3; ++k)
+        requirements.push_back(Group("Container" + std::to_string(k), (k - 1) * reqW, 0, reqW - 4, 40,
+                                     {Picture("ControlIconName", 0, 0, 32, 32), Label("LabelLevel", 36, 0, reqW - 40, 18),
+                                      Progress("ProgressLevel", 36, 22, reqW - 44)}));
+    children.push_back(Group("PanelReqs", 6, infoY + 22, w - 12, 40, std::move(requirements)));
+    children.push_back(DescriptionList("ListboxTrainingDesc", 6, infoY + 66, w - 12, h - infoY - 72));
+    Node sheet = Custom("UNIT_TRAINING_PANEL", "SheetTrain", 0, 0, w, h, std::move(children));
+    AddLook(sheet, PANEL);
+    return sheet;
+}
+
+// The soldier's career page: his nickname to change, his dismissal, why he is not available (healing
+// or training, with the time it takes) and the figures of his service.
+Node CareerSheet(int w, int h)
+{
+    std::vector<Node> figures;
+    const char* const rows[][2] = {{"LabelKilled", "ID_KILLED"},       {"LabelEffectivity", "ID_EFFECTIVITY"},
+                                   {"LabelFired", "ID_FIRED"},         {"LabelInjuries", "ID_INJURIES"},
+                                   {"LabelInService", "ID_IN_SERVICE"}, {"LabeMissions", "ID_MISSIONS"},
+                                   {"LabelInSickbay", "ID_IN_SICKBAY"}, {"LabelInTraining", "ID_IN_TRAINING"}};
+    int r = 0;
+    for (const auto& row : rows)
+        figures.push_back(With(Label(row[0], 0, 24 + 26 * r++, w - 12, 22, row[1]),
+                               {Label("LabelValue", 220, 0, w - 232, 22)}));
+    figures.insert(figures.begin(), Label("CaptionStatistics", 0, 0, w - 12, 20, "ID_CAPTION_STATISTICS", "normal_bold"));
+    Node status = Make("LABEL", "ControlIconDisability", 0, 22, w - 12, 24);
+    status.properties.push_back(Text("", 30, 5));
+    Node sheet = Custom("UNIT_CAREER_PANEL", "SheetCareer", 0, 0, w, h,
+                        {Label("CaptionNick", 6, 8, 90, 22, "ID_NICK"), Edit("EditboxNick", 100, 6, w - 226, 26),
+                         Button("ButtonChangeNick", w - 120, 6, 114, 26, "ID_CHANGE_NICK"),
+                         Group("ContainerDisability", 6, 44, w - 12, 84,
+                               {Label("CaptionStatus", 0, 0, w - 12, 20, "ID_CAPTION_STATUS", "normal_bold"),
+                                std::move(status), Label("LabelETAProgress", 30, 48, w - 42, 20),
+                                Progress("ProgressDisability", 30, 72, w - 48)}),
+                         Group("ContainerStatistics", 6, 140, w - 12, 24 + 26 * 8, std::move(figures)),
+                         Button("ButtonDismiss", w - 160, h - 36, 154, 30, "ID_DISMISS")});
+    AddLook(sheet, PANEL);
+    return sheet;
+}
+
 Node TeamManagement()
 {
     std::vector<Node> places;
@@ -836,12 +937,33 @@ Node TeamManagement()
                       {Custom("DUMMY_ITEM_PANEL", "DummyItem", 4, 4, 104, SQUARE),
                        Custom("ITEM_PANEL", "ControlItem", 4, 4, 104, SQUARE), Label("LabelInfo", 116, 20, 60, 20),
                        Label("LabelAddOn", 180, 20, 60, 20)});
-    Node info = Panel("PanelItemInfo", 6, 452, 422, 150,
+    // The soldier's pages on a tab sheet beside his grids: the store with the item's sheet, his
+    // trainings and his career.
+    const int pageW = 434, pageH = 536;
+    Node info = Panel("PanelItemInfo", 6, 382, 422, 150,
                       {Label("LabelItemName", 6, 4, 410, 20, "", "normal_bold"), Label("LabelCapacity", 6, 28, 200, 20),
-                       Label("LabelRequirements", 6, 52, 410, 20), Label("LabelUsedSkill", 6, 76, 410, 20)});
-    Node sheet = Custom("EQUIP_PANEL", "SheetEquip", 586, 146, 434, 562,
-                        {sort, List("Store", 6, 96, 422, 350, {entry}), info});
+                       Label("LabelRequirements", 6, 52, 410, 20), Label("LabelUsedSkill", 6, 76, 410, 20),
+                       Button("ButtonCompose", 6, 118, 132, 26, "ID_COMPOSE"),
+                       Button("ButtonDecompose", 144, 118, 132, 26, "ID_DECOMPOSE"),
+                       Button("ButtonCancelCompose", 282, 118, 132, 26, "ID_CANCEL_COMPOSE")});
+    Node sheet = Custom("EQUIP_PANEL", "SheetEquip", 0, 0, pageW, pageH,
+                        {sort, List("Store", 6, 96, 422, 280, {entry}), info});
     AddLook(sheet, PANEL);
+    Node pageButtons = Make("RADIOBUTTON", "Tabs", 0, 0, pageW, 26);
+    const char* const soldierPages[] = {"ID_TAB_EQUIPMENT", "ID_TAB_TRAINING", "ID_TAB_CAREER"};
+    for (int p = 0; p < 3; ++p) {
+        Node box = Make("CHECKBOX", "Tab" + std::to_string(p), p * 144, 0, 140, 24);
+        box.properties.push_back(ButtonSkin(140, 24));
+        box.properties.push_back(ButtonText(soldierPages[p], -1, 5));
+        if (p == 0)
+            box.properties.push_back("CHECKED");
+        pageButtons.children.push_back(std::move(box));
+    }
+    Node soldierSheets = With(Make("CONTROL", "Pages", 0, 30, pageW, pageH),
+                              {std::move(sheet), TrainingSheet(pageW, pageH), CareerSheet(pageW, pageH)});
+    Node tabs = Group("PanelTabs", 586, 142, pageW, pageH + 30,
+                      {With(Make("TABSHEET", "TabSheet horizontal", 0, 0, pageW, pageH + 30),
+                            {std::move(pageButtons), std::move(soldierSheets)})});
 
     // The five token squads beside the title: each remembers a line-up and its equipment.
     Node tokens = Make("RADIOBUTTON", "RadiobuttonSquad", 240, 8, 5 * 40, 26);
@@ -868,7 +990,7 @@ Node TeamManagement()
     window.properties.push_back(PanelText("ID_TITLE", 20, 14, "normal_bold"));
     return With(std::move(window),
                 {Label("CaptionAvailable", 10, 40, 140, 20, "ID_CAPTION_AVAILABLE"), available, squad, inventory,
-                 quickInfo, sheet, tokens, cargo,
+                 quickInfo, tabs, tokens, cargo,
                  // The ship's loading buttons take the places of the buttons its mode hides.
                  Button("ButtonLoadMan", 460, 718, 150, 32, "ID_LOAD_MAN"),
                  Button("ButtonUnloadMan", 460, 718, 150, 32, "ID_UNLOAD_MAN"),
@@ -1532,7 +1654,7 @@ const std::vector<ScreenFile>& ScreenFiles()
          "TeamManagementWnd",
          true,
          {"DUMMY_ITEM_PANEL", "ITEM_PANEL", "EQUIP_PANEL", "XICHT_PANEL", "SOLDIER_PANEL", "INVENTORY_PANEL",
-          "UNIT_ATTRS_PANEL"},
+          "UNIT_ATTRS_PANEL", "UNIT_TRAINING_PANEL", "UNIT_CAREER_PANEL"},
          {{"ListboxAvailable", "CGUIListBox"},
           {"UnitSlotAvailable", "CGUIControl"},
           {"ControlFace", "CXichtPanel"},
@@ -1600,7 +1722,42 @@ const std::vector<ScreenFile>& ScreenFiles()
           {"ButtonLoadMan", "CGUIButton"},
           {"ButtonUnloadMan", "CGUIButton"},
           {"ButtonLoadItem", "CGUIButton"},
-          {"ButtonUnloadItem", "CGUIButton"}}},
+          {"ButtonUnloadItem", "CGUIButton"},
+          {"ButtonCompose", "CGUIButton"},
+          {"ButtonDecompose", "CGUIButton"},
+          {"ButtonCancelCompose", "CGUIButton"},
+          {"PanelTabs", "CGUIControl"},
+          {"TabSheet horizontal", "CGUITabSheet"},
+          {"SheetTrain", "CUnitTrainingPanel"},
+          {"ListboxAvailTrains", "CGUIListBox"},
+          {"Training", "CGUIControl"},
+          {"ControlTrainName", "CGUIControl"},
+          {"ProgressTraining", "CGUIProgressBar"},
+          {"ContainerCompleteTrains", "CGUIControl"},
+          {"ContainerCompleteTrain01", "CGUIControl"},
+          {"ControlTrain101", "CGUICheckBox"},
+          {"ControlTrain303", "CGUICheckBox"},
+          {"ButtonStartTrain", "CGUIButton"},
+          {"ButtonStopTrain", "CGUIButton"},
+          {"LabelLevelUps", "CGUIControl"},
+          {"ButtonLevelUp", "CGUIButton"},
+          {"ButtonLevelUpStr", "CGUIButton"},
+          {"ButtonLevelDownPer", "CGUIButton"},
+          {"ContainerStrength", "CGUIControl"},
+          {"ProgressLevelStr", "CGUIProgressBar"},
+          {"LabelTrainingName", "CGUIControl"},
+          {"PanelReqs", "CGUIControl"},
+          {"ListboxTrainingDesc", "CGUIListBox"},
+          {"SheetCareer", "CUnitCareerPanel"},
+          {"EditboxNick", "CGUIEdit"},
+          {"ButtonChangeNick", "CGUIButton"},
+          {"ButtonDismiss", "CGUIButton"},
+          {"ContainerDisability", "CGUIControl"},
+          {"ControlIconDisability", "CGUIControl"},
+          {"LabelETAProgress", "CGUIControl"},
+          {"ProgressDisability", "CGUIProgressBar"},
+          {"ContainerStatistics", "CGUIControl"},
+          {"LabeMissions", "CGUIControl"}}},
         {"Strategic/Configs/Interface/AskMaterialWnd_opt.txt",
          "AskMaterialWnd",
          true,
