@@ -2,6 +2,7 @@
 
 #include "game/units/combat/HitChance.h"
 
+#include "game/units/combat/ActionPrediction.h"
 #include "game/units/combat/CProjectileMng.h"
 
 #include "game/items/CItem.h"
@@ -349,12 +350,20 @@ void CUnitMng::PreviewShotChances(int shooterId, const Vector3& aimedPoint, int 
     const SAccuracyData accuracy = hitchance::WeaponAccuracy(*weapon);
     const CItemWeapon* mode = weapon->HasModes() ? GetCurrentWeapon(*weapon) : nullptr;
     const float radius = mode ? mode->GetRadiusPercent(false) : 0.0f;
-    // The reach of the stand-in rules: 20 world units per range percent.
-    float maxRange = -1.0f;
-    if (weapon->IsThrown())
-        maxRange = weapon->GetThrown().GetThrowRangePercent() * 20.0f;
-    else if (weapon->IsRanged())
-        maxRange = weapon->GetRanged().GetRangePercent(false) * 20.0f;
+    // A shot the attack rules say cannot be made (the target unseen, no line of fire, no arc for
+    // the throw, too far) shows no chances.
+    {
+        SActionQuery reachQuery;
+        reachQuery.actor = shooter;
+        reachQuery.planned = queueing ? 1 : 0;
+        if (target)
+            reachQuery.targetUnit = target;
+        else
+            reachQuery.targetPoint = &aimedPoint;
+        SActionPrediction reach;
+        if (!CheckActionReach(*weapon, reachQuery, reach) && reach.code != 0 && reach.code != 1)
+            return;
+    }
     const UnitPredictData* state = shooter->GetPredictData(queueing ? 1 : 0);
     const Vector3 from = shooter->GetFirePoint();
     const SFieldId fromField = state ? state->field : SFieldId();
@@ -369,7 +378,6 @@ void CUnitMng::PreviewShotChances(int shooterId, const Vector3& aimedPoint, int 
     q.accuracyData = &accuracy;
     q.bodyPart = 4;
     q.blastRadius = &radius;
-    q.maxRange = maxRange >= 0.0f ? &maxRange : nullptr;
     q.recoil = weapon->IsRanged() ? std::max(0, int(weapon->GetRanged().GetRecoil(false))) : 0;
     q.roundCount = std::max(1, GetRoundsPerAttack(*weapon));
     q.shshooter = GetItemUsedSkill(*weapon, 0);

@@ -8,6 +8,7 @@
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/strat/people/CCharacter.h"
 #include "game/strat/people/CStratUnit.h"
+#include "game/units/combat/ActionPrediction.h"
 #include "game/units/combat/CTactEquipment.h"
 #include "game/units/manager/CUnitMng.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
@@ -478,20 +479,26 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
             queue = true;
         }
     }
-    SAttackQuery q;
-    q.attacker = u;
-    q.target = target;
-    q.kind = kind;
-    q.queued = queue;
-    q.rounds = GetAttackRoundCount(*weapon);
-    if (map) {
-        Vector3 to = target ? target->GetWorldPosition()
-                            : field.IsSet() && map->IsValidField(field) ? map->GetFieldPosition(field)
-                            : point ? *point : u->GetWorldPosition();
-        q.range = u->GetWorldPosition().Distance(to);
-    }
-    SAttackFeasibility f;
-    const int status = CheckAttackFeasibility(q, f);
+    // What the prediction says of the order, from where the unit stands when it comes to it.
+    SActionQuery q;
+    q.actor = u;
+    q.targetUnit = target;
+    q.planned = queue ? 1 : 0;
+    q.bodyPart = bodyPart >= 0 && bodyPart <= 4 ? bodyPart : 4;
+    q.aimMode = u->planingAimMode == 1 ? 1 : 0;
+    // A unit without a planned state (not the player's) acts from where its queued plan ends.
+    const SFieldId planEnd = u->GetLastPlannedField();
+    if (queue && !u->IsPlacedPlayerUnit())
+        q.actorField = &planEnd;
+    const SFieldId aimedField = field;
+    if (field.IsSet())
+        q.targetField = &aimedField;
+    else if (!target && point)
+        q.targetPoint = point;
+    SActionPrediction f;
+    if (CItem* hand = u->GetHandItem(2, queue ? 1 : 0, false))
+        PredictAction(*hand, q, f);
+    const int status = int(f.code);
     // Reloads before the attack; false (exclamation with the probability) when that fails.
     const auto reload = [&](float probability) {
         if (ReloadBothHands(unitId, queue) != 0) {
@@ -503,10 +510,10 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
         queue = true;
         return true;
     };
-    if (status == 1 && f.outOfAmmunition) {
+    if (status == 1 && f.needsReload) {
         if (!reload(0.7f))
             return 8;
-    } else if (status == 1 && f.outOfReach) {
+    } else if (status == 1 && f.beyondReach) {
         u->PlayExclamation(9, 0.7f, true, true);
         return 6;
     } else if (status == 2) {

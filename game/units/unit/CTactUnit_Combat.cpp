@@ -9,6 +9,7 @@
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
 #include "game/tact/core/TactUtils.h"
+#include "game/units/combat/ActionPrediction.h"
 #include "game/units/combat/CProjectileMng.h"
 #include "game/units/combat/CTactEquipment.h"
 #include "game/units/unit/CTactUnit.h"
@@ -292,24 +293,25 @@ int CTactUnit::ShowChancesAgainst(CTactUnit& target, int which, float shown[4])
     if (IsPlacedPlayerUnit() && m_unitMng && !m_unitMng->GetEquipment().IsItemResearched(weapon))
         return 12;
     const int roll = ChanceRandom().GetRandom(100);
-    SAttackQuery query;
-    query.attacker = this;
-    query.target = &target;
-    query.queued = which == 1;
-    query.rounds = std::max(1, GetRoundsPerAttack(*weapon));
-    SAttackFeasibility feasibility;
-    const int status = CheckAttackFeasibility(query, feasibility);
+    SActionQuery query;
+    query.actor = this;
+    query.targetUnit = &target;
+    query.planned = which == 1 ? 1 : 0;
+    SActionPrediction feasibility;
+    if (CItem* hand = GetHandItem(2, which, false))
+        PredictAction(*hand, query, feasibility);
+    const int status = int(feasibility.code);
     switch (status) {
     case 0:
         break;
     case 1:
-        if (feasibility.outOfAmmunition) {
+        if (feasibility.needsReload) {
             if (m_unitMng && m_unitMng->ReloadBothHands(id, which == 1) == 0)
                 break;
             PlayExclamation(roll <= 50 ? 11 : 10, 0.5f, true, true);
             return 8;
         }
-        if (feasibility.outOfReach) {
+        if (feasibility.beyondReach) {
             PlayExclamation(9, 0.5f, true, true);
             return 6;
         }

@@ -8,6 +8,7 @@
 #include "game/map/areas/CDoorMng.h"
 #include "game/map/paths/CPathMng.h"
 #include "game/map/platforms/CPlatformMng.h"
+#include "game/units/combat/ActionPrediction.h"
 #include "game/units/presentation/CPlanMarkers.h"
 #include "game/strat/people/CCharacter.h"
 #include "game/strat/people/CStratUnit.h"
@@ -346,17 +347,32 @@ bool CTactUnit::CheckNextStep(bool silent, int32_t tick)
             PlayExclamation(16, 0.5f, true, true);
             return HandlePlanFailure(silent, 5, "UNIT_CANNOT_ATTACK");
         }
-        SAttackQuery q;
-        q.attacker = this;
-        if (const CAttackParam* a = next->GetAttackParam())
-            q.target = a->targetUnit, q.kind = a->toDo;
-        SAttackFeasibility f;
-        const int status = CheckAttackFeasibility(q, f);
-        const bool unitTarget = q.target != nullptr;
+        SActionQuery q;
+        q.actor = this;
+        SFieldId aimedField;
+        Vector3 aimedPoint;
+        if (const CAttackParam* a = next->GetAttackParam()) {
+            if (a->toDo == 3 || a->toDo == 12)
+                q.targetUnit = a->targetUnit;
+            if (a->toDo == 1 && a->targetField.IsSet()) {
+                aimedField = a->targetField;
+                q.targetField = &aimedField;
+            } else if (a->toDo == 2) {
+                aimedPoint = a->targetPoint;
+                q.targetPoint = &aimedPoint;
+            }
+            q.aimMode = a->aimMode == 1 ? 1 : 0;
+            q.bodyPart = a->bodyPart;
+        }
+        SActionPrediction f;
+        if (CItem* hand = GetHandItem(2, 0, false))
+            PredictAction(*hand, q, f);
+        const int status = int(f.code);
+        const bool unitTarget = q.targetUnit != nullptr;
         if (status != 0 && (unitTarget || status != 9)) {
             int ex = -1;
             if (status == 1)
-                ex = f.outOfReach ? 20 : f.outOfAmmunition ? 18 : -1;
+                ex = f.beyondReach ? 20 : f.needsReload ? 18 : -1;
             else if (status == 2)
                 ex = r < 51 ? 19 : 20;
             else if (status == 3)

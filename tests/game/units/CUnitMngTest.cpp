@@ -450,6 +450,7 @@ TEST_F(UnitMng, AGroupAttackReportsTheUnitWithoutAmmunitionAndOrdersTheRest)
     CTactUnit& target = Soldier(ENEMY_SQUAD, u"Foe", F(8, 16));
     CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 12), 0, true);
     CTactUnit& b = Soldier(PLAYER_SQUAD, u"Bo", F(5, 12), 0, true);
+    Reveal(target, a);
     // Bo's rifle is empty and he carries no magazine.
     CInventory* inv = b.GetStratUnit()->GetInventory();
     inv->GetRightHandItem()->GetFirearm().TakeLoaded();
@@ -486,6 +487,7 @@ TEST_F(UnitMng, APlayersSoldierWithoutTheTrainingCannotFireTheAIsCan)
     s.GroupAttackUnit(target.id, 2);
     EXPECT_EQ(LoggedTypes(), (std::vector<std::string>{"UNIT_NO_SKILL"}));
     EXPECT_EQ(a.GetLastEntry()->action, PA_IDLE);
+    Reveal(a, target);
     EXPECT_EQ(mng->AttackUnit(target.id, a.id, false, true), 0);
 }
 

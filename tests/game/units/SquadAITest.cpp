@@ -243,6 +243,12 @@ TEST_F(SquadBrain, MeetingTheEnemyAnArmedSquadGoesToCombatAndFires)
     foe.GetAI().SetRolePatrol(nullptr);
     Ticks(2);
     seen.seen.insert({foe.index, player.GetUnitId(0)});
+    // The foes see the player's soldier in their units' tables too: they shoot only at what is seen.
+    CTactUnit* soldier = player.GetUnit(0);
+    ASSERT_NE(soldier, nullptr);
+    soldier->visibility.ResetTables();
+    for (int i = 0; i < 2; ++i)
+        soldier->visibility.RevealTo(*foe.GetUnit(i));
     Ticks(1);
     EXPECT_EQ(foe.GetAI().AlertLevel, 3);
     EXPECT_EQ(foe.GetAI().task.type, STT_COMBAT);

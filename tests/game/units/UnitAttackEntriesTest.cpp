@@ -313,6 +313,7 @@ TEST_F(UnitAttackEntries, GunFireIsRepeatedOnlyWhenNothingElseIsPlanned)
     CTactUnit& eve = Soldier(PLAYER_SQUAD, u"Eve", F(2, 2), 0, true);
     CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 8));
     Look();
+    Reveal(tom, eve);
     const CItem* rifle = eve.GetHandItem(2, 0, false);
     ASSERT_NE(rifle, nullptr);
     struct Case
@@ -384,20 +385,23 @@ TEST_F(UnitAttackEntries, TheAttackOrderPlansThroughTheAttackEntries)
     CTactUnit& eve = Soldier(PLAYER_SQUAD, u"Eve", F(2, 2), 0, true);
     CTactUnit& foe = Soldier(ENEMY_SQUAD, u"Foe", F(8, 2), 0, true);
     CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 8));
+    CTactUnit& pat = Plain(PLAYER_SQUAD, u"Pat", F(8, 8));
     Look();
+    Reveal(tom, eve);
+    Reveal(pat, foe);
     struct Case
     {
         const char* who;
         CTactUnit* unit;
+        CTactUnit* target;   // null: a point
         const char* item;   // null: the rifle it carries
-        bool atPoint;
         bool registered;    // the player's attacks are registered
         bool prepared;      // a thrown item's flight is prepared
     } cases[] = {
-        {"a player's shot", &eve, nullptr, false, true, false},
-        {"an enemy's shot", &foe, nullptr, false, false, false},
-        {"an enemy's grenade", &foe, "Frag grenade", true, false, true},
-        {"a player's grenade", &eve, "Frag grenade", true, true, true},
+        {"a player's shot", &eve, &tom, nullptr, true, false},
+        {"an enemy's shot", &foe, &pat, nullptr, false, false},
+        {"an enemy's grenade", &foe, nullptr, "Frag grenade", false, true},
+        {"a player's grenade", &eve, nullptr, "Frag grenade", true, true},
     };
     for (const Case& c : cases) {
         if (c.item) {
@@ -407,8 +411,8 @@ TEST_F(UnitAttackEntries, TheAttackOrderPlansThroughTheAttackEntries)
         const size_t regsBefore = projectiles->GetRegistrations().size();
         const size_t preparedBefore = projectiles->GetPrepared().size();
         const Vector3 point = FieldPos(F(2, 8));
-        const int result = c.atPoint ? mng->Attack(c.unit->id, false, -1, SFieldId(), &point, 4, true)
-                                     : mng->Attack(c.unit->id, false, tom.id, SFieldId(), nullptr, 4, true);
+        const int result = c.target ? mng->Attack(c.unit->id, false, c.target->id, SFieldId(), nullptr, 4, true)
+                                    : mng->Attack(c.unit->id, false, -1, SFieldId(), &point, 4, true);
         ASSERT_EQ(result, 0) << c.who;
         const AttackPlanCount n = CountAttackEntries(c.unit->GetPlan());
         EXPECT_EQ(n.aims, 1) << c.who;

@@ -433,6 +433,7 @@ TEST_F(UnitCasters, ResearchDecidesWhetherAPlayerUnitMayUseAnItem)
     const size_t entries = ada.GetPlan().Size();
     EXPECT_EQ(mng->AttackUnit(ada.id, foe.id, false, true), 12);
     EXPECT_EQ(ada.GetPlan().Size(), entries) << "the plan is untouched";
+    Reveal(ada, foe);
     EXPECT_EQ(mng->AttackUnit(foe.id, ada.id, false, true), 0);
     rules.SetResearch(nullptr);
 }

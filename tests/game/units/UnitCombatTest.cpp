@@ -224,6 +224,7 @@ TEST_F(UnitCombat, TheChanceCommandShowsFourAimModes)
     CTactUnit& eve = Soldier(PLAYER_SQUAD, u"Eve", F(2, 2), 0, true);
     CTactUnit& tom = Plain(ENEMY_SQUAD, u"Tom", F(2, 6));
     Look();
+    Reveal(tom, eve);
     float shown[4] = {-1, -1, -1, -1};
     ASSERT_EQ(eve.ShowChancesAgainst(tom, 0, shown), 0);
     for (float c : shown) {

@@ -151,6 +151,7 @@ TEST_F(Orders, AnAttackAimsBeginsFiresPerRoundAndEnds)
 {
     CTactUnit& target = Soldier(PLAYER_SQUAD, u"Ada", F(8, 3));
     CTactUnit& u = Soldier(ENEMY_SQUAD, u"Foe", F(3, 3), 2, true);
+    Reveal(target, u);
     // The rifle's burst mode fires three rounds per attack.
     CItem& rifle = *u.GetHandItem(2, 0, false);
     for (int m = 0; m < rifle.GetModes().GetCount() && GetRoundsPerAttack(rifle) != 3; ++m)
@@ -183,6 +184,7 @@ TEST_F(Orders, AQueuedSpokenAttackConfirmsWithTheGunsExclamation)
 {
     CTactUnit& target = Soldier(ENEMY_SQUAD, u"Foe", F(8, 3));
     CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(3, 3), 2, true);
+    Reveal(target, u);
     ASSERT_EQ(mng->MoveUnit(u.id, SPathRequest::ForTarget(F(3, 5)), false), 0);
     const int before = VoicedAt(4);
     EXPECT_EQ(mng->AttackUnit(u.id, target.id, true, false), 0);
@@ -258,6 +260,7 @@ TEST_F(Orders, CloseCombatWalksUpToTheTargetFirst)
 {
     CTactUnit& target = Soldier(PLAYER_SQUAD, u"Ada", F(2, 11));
     CTactUnit& u = Soldier(ENEMY_SQUAD, u"Foe", F(2, 3), 0);
+    Reveal(target, u);
     u.GetStratUnit()->EquipDefault(false);
     u.currentData->inventory = u.GetStratUnit()->GetInventory();
     ASSERT_TRUE(u.GetStratUnit()->PlaceItem(table.Make("Browning knife"), SLOT_RIGHT_HAND));

@@ -68,6 +68,13 @@ inline void SetSkill(CTactUnit& unit, int skill, float value)
     unit.GetCharacter().skills[size_t(skill)].SetValue(value);
 }
 
+// The observer sees the target, and so do its squad and side: attacks aim only at what is seen.
+inline void Reveal(CTactUnit& target, CTactUnit& observer)
+{
+    target.visibility.ResetTables();
+    target.visibility.RevealTo(observer);
+}
+
 // The soldier's body size, which makes the unit's size as a target.
 inline void SetBodySize(CTactUnit& unit, float size)
 {
