@@ -512,8 +512,12 @@ TEST_F(ShippedSceneModels, EveryThingTheScreensShowHasAPictureOfItsOwn)
             Model* model = world->models.LoadModel(given.c_str(), true);
             ASSERT_NE(model, nullptr);
             ASSERT_GT(model->GetMeshCount(), 2);
-            for (int m = 0; m < model->GetMeshCount(); ++m)
-                EXPECT_EQ(model->GetMesh(m)->GetName().rfind("DFAVXPUCRQST_", 0), 0u);
+            // Every mesh is drawn in every state, but for a hit area (a name beginning with "_"), which
+            // is never drawn.
+            for (int m = 0; m < model->GetMeshCount(); ++m) {
+                const std::string& mesh = model->GetMesh(m)->GetName();
+                EXPECT_TRUE(mesh.rfind("DFAVXPUCRQST_", 0) == 0 || mesh.rfind('_', 0) == 0) << mesh;
+            }
             world->models.ReleaseModel(model, false);
         }
     }
@@ -544,6 +548,16 @@ TEST_F(ShippedSceneModels, EveryThingTheScreensShowHasAPictureOfItsOwn)
             const AABBox& box = model->GetBoundingBox();
             EXPECT_FLOAT_EQ(box.max.x - box.min.x, w);
             EXPECT_FLOAT_EQ(box.max.y - box.min.y, h);
+            // The item control stands on the picture as its skin and is pressed and dragged only
+            // inside a hit mesh (a name beginning with "_"): it must cover the corners and the middle.
+            for (const auto& [x, y] : {std::pair{1.0f, 1.0f}, {w - 1.0f, h - 1.0f}, {w / 2.0f, h / 2.0f}}) {
+                bool hit = false;
+                for (int i = 0; i < model->GetMeshCount(); ++i) {
+                    const MeshBase* mesh = model->GetMesh(i);
+                    hit = hit || (mesh && mesh->GetName().rfind('_', 0) == 0 && mesh->ContainsPoint(x, y));
+                }
+                EXPECT_TRUE(hit) << x << ", " << y;
+            }
             world->models.ReleaseModel(model, false);
         }
     }

@@ -2399,11 +2399,14 @@ constexpr const char* SHAPE_VARIANTS[] = {"usable", "empty", "unusable"};
 // The picture an item of a shape stands on: the squares it covers as one dark tile with the square
 // seams drawn faintly. A usable item has a light frame with a light inner corner; an empty one (a firing mode without rounds)
 // an amber frame and an amber corner; one the soldier cannot use a red frame crossed by a red bar.
+// The whole picture is the item control's hit area: a skinned control is hit only inside such a mesh,
+// so without it the item could be neither pressed nor dragged.
 std::string ShapePicture(const ShapeSize& shape, int variant)
 {
     const int w = shape.halfColumns * SHAPE_SQUARE / 2 - 2, h = shape.halfRows * SHAPE_SQUARE / 2 - 2;
     const Cell edge = variant == 0 ? EDGE_LIGHT : variant == 1 ? YELLOW : RED;
     std::vector<SkinMesh> meshes = {
+        {"_hit", ICON_BACK, {{0, 0, w, h}}},
         {"DFAVXPUCRQST_frame", edge, {{0, 0, w, 2}, {0, 2, 2, h}, {w - 2, 2, w, h}, {2, h - 2, w - 2, h}}},
         {"DFAVXPUCRQST_tile", ICON_BACK, {{2, 2, w - 2, h - 2}}}};
     SkinMesh seams{"DFAVXPUCRQST_seams", EDGE_DARK, {}};
