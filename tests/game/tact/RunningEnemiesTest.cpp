@@ -1,0 +1,140 @@
+// The enemies of a new game's first mission, brought within sight of the player's soldiers, think
+// for themselves in the running application: within 600 game ticks their unit AI chooses weapons
+// and targets, they leave the fields they stood on and fire at the soldiers, which the mission's log
+// shows as hits or misses with an enemy as their source. The frames are kept as
+// pictures/running-enemies-*.png for a person to look at.
+
+#include "game/configdb/core/GameConfigDB.h"
+#include "game/map/paths/CPathMng.h"
+#include "game/map/platforms/CPlatformMng.h"
+#include "game/strat/core/CLogger.h"
+#include "game/strat/missions/CMission.h"
+#include "game/tact/core/CTactGame.h"
+#include "game/units/ai/CUnitAI.h"
+#include "game/units/manager/CSquadMng.h"
+#include "game/units/manager/CUnitMng.h"
+#include "game/units/unit/CTactUnit.h"
+#include "tests/game/tact/RunningMissionFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RunningEnemies : public tacttest::RunningMissionFixture
+{
+protected:
+    // An origin whose opponents' table row names no squad gets the raiding party the table names
+    // for the villages' attackers.
+    static void GiveRaiders(CMission& mission)
+    {
+        if (!mission.aiSquadsInfo.foe1Squad.empty() || !mission.aiSquadsInfo.foe2Squad.empty())
+            return;
+        ASSERT_NE(g_GameConfigDB, nullptr);
+        const int raiders = g_GameConfigDB->squadTable.FindByName("Kelvor raiding party");
+        ASSERT_GE(raiders, 0);
+        std::vector<int> members;
+        g_GameConfigDB->squadUnitTable.ComposeSquad(raiders, 5, members);
+        for (int index : members)
+            if (const CUnitRecord* unit = g_GameConfigDB->unitTable.GetAt(index))
+                mission.AddAISquadInfo(unit->name.c_str(), unit->aiType, unit->phase, 1);
+    }
+    void Picture(const char* name) { RunningGlobe::Picture(std::string("running-enemies-") + name, "enemies.tga"); }
+};
+
+TEST_F(RunningEnemies, EnemiesInSightChooseTargetsLeaveTheirFieldsAndFireWithin600Ticks)
+{
+    ASSERT_NO_FATAL_FAILURE(LaunchFirstMission(0, &GiveRaiders));
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    CUnitMng* units = MissionUnits();
+    ASSERT_NE(units, nullptr);
+    CSquadMng* squads = game->GetSquadMng();
+    ASSERT_NE(squads, nullptr);
+    CPathMng* paths = units->GetPaths();
+    ASSERT_NE(paths, nullptr);
+    const int slot = FirstPlacedSlot(*units);
+    ASSERT_GE(slot, 0);
+    CTactUnit* soldier = units->GetSlotUnit(slot);
+    ASSERT_NE(soldier, nullptr);
+
+    // The armed units of the hostile AI squads stand on free fields five to nine fields from the
+    // first soldier, where they see the squad.
+    std::vector<SFieldId> around;
+    paths->GetFieldsInRadius(soldier->currentData->field, 450.0f, nullptr, &around);
+    const CPlatformMng* map = units->GetPlatforms();
+    ASSERT_NE(map, nullptr);
+    const Vector3 centre = map->GetFieldPosition(soldier->currentData->field);
+    std::vector<CTactUnit*> enemies;
+    std::map<CTactUnit*, SFieldId> startField;
+    size_t next = 0;
+    for (int s = 0; s < squads->GetSquadCount(); ++s) {
+        CTactSquad* squad = squads->GetSquad(s);
+        if (!squad->aiControlled || units->GetRelation(0, squad->side) != 2)
+            continue;
+        for (int i = 0; i < squad->GetUnitCount(); ++i) {
+            CTactUnit* unit = squad->GetUnit(i);
+            if (!unit || !unit->IsPlaced() || !unit->IsAlive())
+                continue;
+            bool placed = false;
+            for (; next < around.size() && !placed; ++next) {
+                const float d = map->GetFieldPosition(around[next]).Distance(centre);
+                placed = d >= 250.0f && units->RelocateUnit(unit->id, around[next]);
+            }
+            if (!placed)
+                continue;
+            enemies.push_back(unit);
+            startField[unit] = unit->currentData->field;
+        }
+    }
+    ASSERT_FALSE(enemies.empty()) << "origin " << first->missionOrigin << " brought no enemies to the soldiers";
+    std::set<std::u16string> enemyNames;
+    for (CTactUnit* unit : enemies)
+        enemyNames.insert(unit->GetName());
+    Frames(3);
+    Picture("in-sight");
+
+    CLogger* logger = units->GetLogger();
+    ASSERT_NE(logger, nullptr);
+    const size_t logBefore = logger->events.size();
+    std::set<CTactUnit*> chose;
+    const int32_t start = game->GetGameTick();
+    game->ResumeGame();
+    for (int frame = 0; frame < 20000 && game->GetGameTick() - start < 600 &&
+                        shell.game->GetState() == CGameApp::asTacticalGame;
+         ++frame) {
+        shell.App().Idle();
+        for (CTactUnit* unit : enemies)
+            if (unit->AI && unit->AI->curWeaponDesc.IsSet() &&
+                (unit->AI->bestEnemyForCurWeapon || unit->AI->bestEnemyForConsideredWeapon))
+                chose.insert(unit);
+    }
+    EXPECT_GE(game->GetGameTick() - start, 600);
+    Frames(3);
+    Picture("after-600-ticks");
+
+    EXPECT_FALSE(chose.empty()) << "no enemy chose a weapon and a target";
+    int moved = 0;
+    for (CTactUnit* unit : enemies)
+        moved += unit->IsPlaced() && !(unit->currentData->field == startField[unit]) ? 1 : 0;
+    EXPECT_GT(moved, 0) << "no enemy left its field";
+    int fired = 0;
+    std::string seen;
+    for (size_t i = logBefore; i < logger->events.size(); ++i) {
+        const CLogEvent& e = *logger->events[i];
+        const std::string type = e.type ? e.type->name.c_str() : e.typeName.c_str();
+        seen += " " + type;
+        if (type != "UNIT_HIT" && type != "UNIT_HIT_CRITICAL" && type != "UNIT_MISS")
+            continue;
+        if (!e.params.empty() &&
+            enemyNames.count(std::u16string(e.params[0].stringValue.c_str())))
+            ++fired;
+    }
+    EXPECT_GT(fired, 0) << "no shot of an enemy in the log:" << seen;
+}
+
+}   // namespace
