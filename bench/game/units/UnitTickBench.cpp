@@ -93,6 +93,10 @@ std::unique_ptr<CUnitMng> MakeUnits(int count = UNITS)
         }
         u->AppendIdle();
     }
+    // The perception tables are sized to the mission's units once, when its units are set down, as
+    // the flat loop's are before it runs.
+    for (const auto& u : m->GetUnits())
+        u->visibility.ResetTables();
     return m;
 }
 

@@ -56,6 +56,8 @@ int CVisibilityManager::LoadSave(int flags, CMDSStream* stream, const char* fiel
     if (!(mask & lsmState))
         return 0;
     RECORD_KEY(Open(flags, stream, "CVisibilityManager", fieldName));
+    if (flags & lsLoad)
+        TablesWritten();
     RECORD_KEY(Int(flags, stream, "lastSeenUnitId", lastSeenUnitId));
     std::vector<SModeTable> tables(modeTables, modeTables + MODES);
     RECORD_KEY(LoadSaveRecordArrayField(flags, stream, "modeTables", tables, mask, true));

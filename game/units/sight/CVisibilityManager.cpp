@@ -2,6 +2,7 @@
 
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/strat/people/CStratUnit.h"
+#include "game/strat/people/CUnitAttribute.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
 #include "game/units/unit/CTactUnit.h"
@@ -9,6 +10,7 @@
 #include "olk/Random.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -22,11 +24,31 @@ uint32_t g_tableRandom = 1;
 constexpr float FULL_CIRCLE = 6.28318f;
 constexpr float PI = 3.14159265f;
 
+constexpr uint32_t TABLE_RANDOM_MUL = 214013u;
+constexpr uint32_t TABLE_RANDOM_ADD = 2531011u;
+
 // The next draw of the table updates' shared generator: 0..32767.
 int NextTableRandom()
 {
-    g_tableRandom = g_tableRandom * 214013u + 2531011u;
+    g_tableRandom = g_tableRandom * TABLE_RANDOM_MUL + TABLE_RANDOM_ADD;
     return int((g_tableRandom >> 16) & 32767u);
+}
+
+// Takes k draws at once: the generator's step x -> a x + c composed with itself by squaring, so a
+// run of observers that only take their draw costs a few multiplications, not one step each.
+void SkipTableRandom(size_t k)
+{
+    uint32_t a = TABLE_RANDOM_MUL, c = TABLE_RANDOM_ADD;
+    uint32_t runA = 1u, runC = 0u;
+    for (; k != 0; k >>= 1) {
+        if (k & 1u) {
+            runA = a * runA;
+            runC = a * runC + c;
+        }
+        c = a * c + c;
+        a = a * a;
+    }
+    g_tableRandom = runA * g_tableRandom + runC;
 }
 
 // The flagrancy kind a perception mode reads of its target.
@@ -110,6 +132,12 @@ struct SUpdateScratch
 {
     Vector3 sight[2];
     std::vector<SObserverRef> observers;
+    // The observers a table update must visit, by their place in `observers`: those that may score
+    // and those with an entry that is not quiet (or named by a group). Every other one only takes
+    // its draw, and runs of those are skipped with the draws taken at once.
+    std::vector<int> visited;
+    // The draws taken by the observers before each place in `observers` (one more entry at the end).
+    std::vector<int> drawsBefore;
 };
 
 // The update running now (updates do not nest in practice; a nested one brings its own).
@@ -153,6 +181,7 @@ CVisibilityManager::CVisibilityManager(CTactUnit* owner) : m_owner(owner), m_tic
 void CVisibilityManager::Bind(CTactUnit* unit)
 {
     m_owner = unit;
+    ++m_tableEdits;
     forceUpdateCache = true;
 }
 
@@ -239,6 +268,7 @@ void CVisibilityManager::ResetTables()
     if (!m_owner || !Units())
         return;
     const size_t count = size_t(Units()->GetUnitCount());
+    ++m_tableEdits;
     for (int m = 0; m <= MODES; ++m) {
         SModeTable& table = m < MODES ? modeTables[m] : enemyLoSTable;
         table.seenByUnits.resize(count);
@@ -289,34 +319,41 @@ void CVisibilityManager::UpdateAllTables()
         if (!(lower > 0.0f))
             return true;
         float reach = 0.0f;
-        const CTactCharacter& c = v.unit->tactCharacter;
+        const std::vector<CUnitDetection>& records = v.unit->tactCharacter.viewPosibilities;
+        const auto able = [&records](int mode) { return size_t(mode) < records.size() && records[size_t(mode)].isAble; };
         if (m_target.stealth > 0.0f)
             for (int mode = 0; mode < MODES; ++mode) {
-                const CUnitDetection& rec = c.GetDetectionRecord(mode);
-                if (!rec.isAble)
+                if (!able(mode))
                     continue;
-                const float r = rec.range * v.rangeFactor * m_target.flagrancy[mode] / m_target.stealth;
+                const float r = records[size_t(mode)].range * v.rangeFactor * m_target.flagrancy[mode] / m_target.stealth;
                 if (!(r > 0.0f) || !std::isfinite(r))
                     continue;
                 const bool eyes = mode == 0 || mode == 2 || mode == 3 || mode == 4;
                 reach = std::max(reach, eyes ? 1.2f * r : r);
             }
-        const CUnitDetection& enemyLoS = c.GetDetectionRecord(ENEMY_LOS);
-        if (enemyLoS.isAble && v.alive) {
-            if (!std::isfinite(enemyLoS.range))
+        if (able(ENEMY_LOS) && v.alive) {
+            const float range = records[size_t(ENEMY_LOS)].range;
+            if (!std::isfinite(range))
                 return true;
-            reach = std::max(reach, enemyLoS.range);
+            reach = std::max(reach, range);
         }
         // A margin for the rounding of the distances.
         return lower <= reach * 1.001f + 1.0f;
     };
-    for (const auto& ptr : units->GetUnits()) {
+    // The views are kept by unit id, each taken from the unit at that place of the list; a view is
+    // taken only where it is read: for observers that are not hurt (only they can score) and for
+    // those visited below.
+    const std::vector<std::unique_ptr<CTactUnit>>& list = units->GetUnits();
+    m_views.assign(list.size(), SObserverView{});
+    const auto takeView = [this, &list](int id) {
+        const CTactUnit* u = list[size_t(id)].get();
+        if (u && u != m_owner && u->placed)
+            m_views[size_t(id)] = u->visibility.ObserverView();
+    };
+    for (const auto& ptr : list) {
         CTactUnit* e = ptr.get();
-        if (!e || e == m_owner || !e->placed) {
-            m_views.push_back(SObserverView{});
+        if (!e || e == m_owner || !e->placed)
             continue;
-        }
-        m_views.push_back(e->visibility.ObserverView());
         SObserverRef ref;
         ref.unit = e;
         ref.id = e->id;
@@ -328,12 +365,88 @@ void CVisibilityManager::UpdateAllTables()
     // The views are found by unit id.
     std::erase_if(scratch.observers,
                   [this](const SObserverRef& ref) { return ref.id < 0 || ref.id >= int(m_views.size()); });
-    for (SObserverRef& ref : scratch.observers)
-        ref.mayScore = mayScore(m_views[size_t(ref.id)]);
+    for (SObserverRef& ref : scratch.observers) {
+        const CTactUnit* u = list[size_t(ref.id)].get();
+        if (u && u != m_owner && u->placed && u->GetHealthState() == 0) {
+            takeView(ref.id);
+            ref.mayScore = mayScore(m_views[size_t(ref.id)]);
+        } else {
+            ref.mayScore = false;
+        }
+    }
+    const int32_t t = units->GetGameTick();
+    const size_t count = m_views.size();
+    const uint32_t edits = m_tableEdits;
+    // Which observers have an entry that is not quiet is known from the last update while nothing
+    // else wrote the tables, the unit count is the same, the clock has not gone back and every
+    // observer's squad entry was looked at.
+    bool awakeKnown = m_awakeEdits == edits && m_awake.size() == count && t >= m_awakeTick;
+    int squadLimit = 0;
+    scratch.drawsBefore.assign(1, 0);
+    for (SObserverRef& ref : scratch.observers) {
+        scratch.drawsBefore.push_back(scratch.drawsBefore.back() + int(ref.drawn));
+        squadLimit = std::max(squadLimit, ref.squad + 1);
+    }
+    awakeKnown = awakeKnown && squadLimit <= m_awakeSquads;
+    scratch.visited.clear();
+    for (size_t place = 0; place < scratch.observers.size(); ++place) {
+        const SObserverRef& ref = scratch.observers[place];
+        if (!awakeKnown || ref.mayScore || m_awake[size_t(ref.id)]) {
+            scratch.visited.push_back(int(place));
+            if (!m_views[size_t(ref.id)].unit)
+                takeView(ref.id);
+        }
+    }
     for (int m = 0; m < MODES; ++m)
         UpdateModeTable(modeTables[m], m, true, m);
     UpdateModeTable(enemyLoSTable, ENEMY_LOS, false, ENEMY_LOS);
     g_update = outer;
+    if (m_tableEdits != edits)
+        return;   // written during the update (a unit revealed itself): the next one visits all
+    // Observers that were not visited only took their draws: their entries stayed quiet. The
+    // others, and units that are not observers now (they are not placed), are looked at again.
+    std::vector<uint8_t>& look = m_awakeLook;
+    look.assign(count, 1);
+    if (awakeKnown) {
+        for (const SObserverRef& ref : scratch.observers)
+            look[size_t(ref.id)] = 0;
+        for (int place : scratch.visited)
+            look[size_t(scratch.observers[size_t(place)].id)] = 1;
+    }
+    RememberAwake(awakeKnown, t, squadLimit);
+}
+
+void CVisibilityManager::RememberAwake(bool known, int32_t t, int squadLimit)
+{
+    const size_t count = m_views.size();
+    const std::vector<uint8_t>& look = m_awakeLook;
+    if (!known)
+        m_awake.assign(count, 0);
+    for (size_t id = 0; id < count; ++id) {
+        if (!look[id])
+            continue;
+        bool awake = false;
+        for (int m = 0; m <= MODES && !awake; ++m) {
+            const std::vector<SSeenByUnit>& entries = (m < MODES ? modeTables[m] : enemyLoSTable).seenByUnits;
+            awake = id < entries.size() && !IsQuiet(entries[id], t);
+        }
+        m_awake[id] = awake;
+    }
+    // Observers named by a group entry are visited too: their loss of sight moves the group on.
+    for (int m = 0; m <= MODES; ++m) {
+        const SModeTable& table = m < MODES ? modeTables[m] : enemyLoSTable;
+        const auto mark = [this, count](const SSeenByGroup& g) {
+            if (g.visible && g.byUnit >= 0 && size_t(g.byUnit) < count)
+                m_awake[size_t(g.byUnit)] = 1;
+        };
+        for (const SSeenByGroup& g : table.seenBySides)
+            mark(g);
+        for (int squad = 0; squad < squadLimit && squad < int(table.seenBySquads.size()); ++squad)
+            mark(table.seenBySquads[size_t(squad)]);
+    }
+    m_awakeEdits = m_tableEdits;
+    m_awakeTick = t;
+    m_awakeSquads = squadLimit;
 }
 
 int CVisibilityManager::PlayerSquad() const
@@ -397,7 +510,16 @@ void CVisibilityManager::UpdateModeTable(SModeTable& table, int scoringMode, boo
                 int8_t(LosToPoint(view.cached, scratch.sight[0]) || LosToPoint(view.cached, scratch.sight[1]));
         return ref.lineOfSight != 0;
     };
-    for (SObserverRef& ref : scratch.observers) {
+    // Observers not visited only take their draws: those are taken at once, up to the next visited
+    // one. A table not sized for every unit is updated observer by observer.
+    const bool skips = table.seenByUnits.size() >= m_views.size();
+    const size_t places = skips ? scratch.visited.size() : scratch.observers.size();
+    int taken = 0;
+    for (size_t k = 0; k < places; ++k) {
+        const int place = skips ? scratch.visited[k] : int(k);
+        SObserverRef& ref = scratch.observers[size_t(place)];
+        SkipTableRandom(size_t(scratch.drawsBefore[size_t(place)] - scratch.drawsBefore[size_t(taken)]));
+        taken = place + 1;
         if (ref.id >= int(table.seenByUnits.size()))
             continue;   // the tables were not sized for this unit
         SSeenByUnit& unitEntry = table.seenByUnits[size_t(ref.id)];
@@ -485,6 +607,8 @@ void CVisibilityManager::UpdateModeTable(SModeTable& table, int scoringMode, boo
             }
         }
     }
+    if (skips)
+        SkipTableRandom(size_t(scratch.drawsBefore.back() - scratch.drawsBefore[size_t(taken)]));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -530,7 +654,14 @@ CVisibilityManager::SObserverView CVisibilityManager::ObserverView() const
     v.world = WorldPosition();
     v.healthy = m_owner->GetHealthState() == 0;
     v.alive = !m_owner->dead && m_owner->IsAlive();
-    v.rangeFactor = m_owner->tactCharacter.GetSkillFactor(10, 0);
+    // The factor of the perception skill, worked out again only when the skill's value changes.
+    const float skill = m_owner->tactCharacter.GetSkillValue(10);
+    if (!m_rangeFactorKnown || std::bit_cast<uint32_t>(skill) != std::bit_cast<uint32_t>(m_rangeSkill)) {
+        m_rangeSkill = skill;
+        m_rangeFactor = SkillFactor(skill, 0);
+        m_rangeFactorKnown = true;
+    }
+    v.rangeFactor = m_rangeFactor;
     v.move = m_owner->currentData ? m_owner->currentData->stance.move : 0;
     return v;
 }
@@ -760,6 +891,7 @@ void CVisibilityManager::RevealTo(CTactUnit& observer)
     if (!m_owner || !units)
         return;
     const int32_t t = units->GetGameTick();
+    ++m_tableEdits;
     SModeTable& table = modeTables[0];
     if (observer.id >= 0 && observer.id < int(table.seenByUnits.size()))
         table.seenByUnits[size_t(observer.id)] = SSeenByUnit{t, t, true};

@@ -139,7 +139,14 @@ public:
     void ClearCacheChanged() { m_cacheChanged = false; }
     float GetPointVisibility(const Vector3& point) const;
     const SModeTable& GetTable(int mode) const { return mode == ENEMY_LOS ? enemyLoSTable : modeTables[mode]; }
-    SModeTable& Table(int mode) { return mode == ENEMY_LOS ? enemyLoSTable : modeTables[mode]; }
+    // A table to write: the next update looks at every observer's entries again. Writes to the
+    // tables go through here (or a load), never to the members directly.
+    SModeTable& Table(int mode)
+    {
+        TablesWritten();
+        return mode == ENEMY_LOS ? enemyLoSTable : modeTables[mode];
+    }
+    void TablesWritten() { ++m_tableEdits; }
 
     // --- scoring, with the owner as the observer -------------------------------------------------
     // How well the owner perceives the target in the mode (0..1); 0 for a mode outside 0..6 and 9.
@@ -217,6 +224,9 @@ private:
     // The next unit of the relation that the owner sees, walking the unit list by direction (+1, -1).
     CTactUnit* WalkSeenUnits(int relation, int& cursor, int direction) const;
     void UpdateModeTable(SModeTable& table, int scoringMode, bool announce, int tableIndex);
+    // Which units' entries are not quiet after an update at tick t (those marked in m_awakeLook are
+    // looked at; the others are kept, or all when `known` is false), and which are named by a group.
+    void RememberAwake(bool known, int32_t t, int squadLimit);
     // The sighting tests and effects of a squad starting to see the owner.
     void OnSquadSighting(CTactUnit& observer, int32_t t, bool announce, int tableIndex, bool requireUnhurt);
     int PlayerSquad() const;
@@ -233,6 +243,17 @@ private:
     mutable SFieldId m_worldField;
     mutable int m_worldShape = -1;
     mutable bool m_worldValid = false;
+    // By unit id: whether the unit's entries in some table were not quiet, or a group entry named
+    // it, after the last update; valid while m_awakeEdits is m_tableEdits.
+    mutable float m_rangeSkill = 0.0f;
+    mutable float m_rangeFactor = 1.0f;
+    mutable bool m_rangeFactorKnown = false;
+    std::vector<uint8_t> m_awake;
+    std::vector<uint8_t> m_awakeLook;
+    uint32_t m_tableEdits = 0;
+    uint32_t m_awakeEdits = 0;
+    int32_t m_awakeTick = 0;
+    int m_awakeSquads = 0;
 };
 
 // Record "CViewManager": which special views the player may switch to and which one is active
