@@ -179,10 +179,13 @@ std::vector<ModelFile> MakeTacticalModelFiles()
         files.push_back(File(std::string(HOLES) + h.name + ".TXT", ModelText(hole, Light::None)));
     }
 
-    // The free camera over the map and the minimap's camera from high above.
+    // The free camera over the map and the minimap's camera from high above. The minimap cameras
+    // orbit 12000 to 30000 units away (21000 at first): a narrow view of 6 degrees shows our maps of
+    // 1000 to 1500 units across filling most of the window and lets the wheel zoom from a part of
+    // the map to all of it.
     files.push_back(File(std::string(CAMERAS) + "TestCamera.txt", CameraText("TestCamera", {750, 500, 0}, 1150, 50, 70)));
     files.push_back(
-        File(std::string(CAMERAS) + "MinimapCamera.txt", CameraText("MinimapCamera", {750, 500, 0}, 4000, 80, 50)));
+        File(std::string(CAMERAS) + "MinimapCamera.txt", CameraText("MinimapCamera", {750, 500, 0}, 21000, 80, 6)));
 
     // The camera of the items' views in the equipment screens: from the +x side, 130 units away,
     // onto a point of the items' length (their models run along y, up along z), so that a rifle

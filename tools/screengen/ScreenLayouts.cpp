@@ -1322,18 +1322,20 @@ Node TactEquip()
 // ---- The deployment and debriefing windows -------------------------------------------------------
 
 // The deployment: the mission's minimap scene fills the window, which draws nothing of its own over
-// it but a strip along the bottom with the title, the hint and the two buttons.
+// it but a strip along the bottom with the title, the hint and the two buttons. The strip is a plain
+// control holding them, not a container: containers draw no face, and the scene would show through.
 Node Deployment()
 {
     Node window = Make("WINDOW", "DeploymentWnd", 0, 0, 1024, 768);
     window.properties.push_back("DUMMY_STYLE 1");
-    Node strip = Panel("PanelDeployment", 0, 716, 1024, 52,
-                       {Label("LabelTitle", 12, 4, 300, 20, "ID_TITLE", "normal_bold"),
-                        Label("LabelHint", 12, 26, 640, 20, "ID_TEXT_DEPLOYMENT"),
-                        Button("ButtonCancel", 700, 10, 150, 32, "ID_BUTTON_CANCEL"),
-                        Button("ButtonDone", 862, 10, 150, 32, "ID_BUTTON_DONE")});
+    Node strip = Make("CONTROL", "PanelDeployment", 0, 716, 1024, 52);
+    AddLook(strip, PANEL);
     strip.properties.push_back(PanelText("", 0, 0, "normal"));
-    return With(std::move(window), {std::move(strip)});
+    return With(std::move(window),
+                {With(std::move(strip), {Label("LabelTitle", 12, 4, 300, 20, "ID_TITLE", "normal_bold"),
+                                         Label("LabelHint", 12, 26, 640, 20, "ID_TEXT_DEPLOYMENT"),
+                                         Button("ButtonCancel", 700, 10, 150, 32, "ID_BUTTON_CANCEL"),
+                                         Button("ButtonDone", 862, 10, 150, 32, "ID_BUTTON_DONE")})});
 }
 
 // The debriefing: the result over the statistics, each a caption and its amount, and the list of

@@ -536,6 +536,16 @@ void CTactGame::SetMinimapScene(std::unique_ptr<CTactScene> scene)
 {
     m_minimapScene = std::move(scene);
     m_minimapShown = true;
+    // The minimap is looked at before the mission's other managers exist (the deployment screen):
+    // the camera manager is made for it then and kept for the mission.
+    if (!m_managers[TMS_CAMERA])
+        if (ManagerFactory make = ManagerFactoryOf(TMS_CAMERA)) {
+            SetManager(TMS_CAMERA, make(*this));
+            if (m_managers[TMS_CAMERA])
+                m_managers[TMS_CAMERA]->Bind(this);
+        }
+    if (CCameraMng* cameras = GetCameraMng())
+        cameras->SetupMinimapCameras();
 }
 
 CTactScene* CTactGame::FindActiveScene() const

@@ -345,8 +345,11 @@ bool CTactGame::LoadScene(CShellMission* shellMission, CSquad* squad, CBarracks*
                 SetManager(TMS_CAMERA, make(*this));
         m_mainScene = main;
         BindManagers();
-        if (CCameraMng* cameras = GetCameraMng())
+        // A camera manager made for the minimap learns the main scene now.
+        if (CCameraMng* cameras = GetCameraMng()) {
+            cameras->Bind(this);
             cameras->SetupCameras();
+        }
         if (m_animationLink)
             m_animationLink->SetScene(dynamic_cast<PhysicsScene*>(engine));
         m_minimapShown = false;
