@@ -12,6 +12,9 @@
 #include "game/tactgui/CDebriefingWnd.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "tests/libvorrel/gui/ControlTestWindow.h"
+#include "tests/support/ScratchFolder.h"
+#include "libvorrel/core/MDSRecordFields.h"
+#include "olk/CVirtualFileSystem.h"
 #include "tools/screengen/ScreenLayouts.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +205,54 @@ TEST_F(Debriefing, ListsTheItemsBroughtBackThatQualify)
     EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"2 the Rifle", u"3 the Clip", u"214748365 the Clip"}));
     window->Fill();
     EXPECT_EQ(Rows().size(), 3u);
+}
+
+// A finished mission as a save holds it: the mission record with its result and the statistics with
+// the shots, the fallen enemy and the items brought back, among them an unknown name and a count of
+// -3. Read back into a fresh mission object as a save is read and weighed by the saved result as the
+// mission's end does, the debriefing shows the result, the same statistics texts and only the valid
+// items.
+TEST_F(Debriefing, ShowsTheResultStatisticsAndItemsOfASavedMission)
+{
+    ScratchFolder folder;
+    olk::CVirtualFileSystem files;
+    stats().RegisterShot(0, 5, true);
+    stats().RegisterShot(0, 5, false);
+    stats().RegisterShot(1, 5, true);
+    stats().RegisterIncapacitation(1, 5);
+    Brought("Rifle", 2);
+    Brought("Pebble", 4);
+    Brought("Clip", -3);
+    Brought("Clip", 20);
+    mission.playerVictory = true;
+    stats().Evaluate(true);
+    ASSERT_EQ(SaveRecordFile(&files, olk::CAString("stats.txt"), stats(), lsmState), MDS_OK);
+    ASSERT_EQ(SaveRecordFile(&files, olk::CAString("mission.txt"), mission, lsmState), MDS_OK);
+
+    CMission savedMission;
+    CTactGame saved;
+    saved.GetObjectives().tactStats.SetWorld(&world);
+    ASSERT_EQ(LoadRecordFile(&files, olk::CAString("stats.txt"), saved.GetObjectives().tactStats, lsmState), MDS_OK);
+    ASSERT_EQ(LoadRecordFile(&files, olk::CAString("mission.txt"), savedMission, lsmState), MDS_OK);
+    saved.GetObjectives().mission = &savedMission;
+    // The end of the mission weighs the statistics by its result before the debriefing is shown.
+    saved.GetObjectives().tactStats.Evaluate(savedMission.playerVictory);
+    window->SetGame(&saved);
+    window->Show();
+    window->Fill();
+    EXPECT_EQ(TextOf(window->Control("LabelCaption")), u"ID_MISSION_WIN");
+    const std::pair<const char*, olk::CAString> labels[] = {
+        {"LabelEnemiesKilledAmount", stats().GetEnemiesOutText()},
+        {"LabelTotalShotsAmount", stats().GetShotsText()},
+        {"LabelHitRatioAmount", stats().GetShotPercentageText()},
+        {"LabelBestSoldier", stats().GetBestShotText()},
+        {"LabelTotalExperienceAmount", stats().GetExperienceText()},
+    };
+    for (const auto& [name, text] : labels)
+        EXPECT_EQ(TextOf(window->Control(name)), Wide(text.c_str())) << name;
+    EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"2 the Rifle", u"2 the Clip"}));
+    saved.GetObjectives().mission = nullptr;
+    window->SetGame(&game);
 }
 
 // A crafted statistics list of 5,000 entries, most of them unusable: only the valid rows appear.
