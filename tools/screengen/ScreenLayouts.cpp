@@ -818,7 +818,7 @@ Node TrainingSheet(int w, int h)
     children.push_back(Label("CaptionTrainings", 6, listY - 20, listW, 20, "ID_CAPTION_TRAININGS", "normal_bold"));
     Node training = With(Make("CONTROL", "Training", 0, 0, listW - 16, 42),
                          {Label("ControlTrainName", 2, 2, listW - 20, 20), Progress("ProgressTraining", 4, 26, listW - 24)});
-    children.push_back(List("ListboxAvailTrains", 6, listY, listW, 150, {training}));
+    children.push_back(List("ListboxAvailTrains", 6, listY, listW, 134, {training}));
     const int sideX = 6 + listW + 6, sideW = w - sideX - 6;
     children.push_back(Button("ButtonStartTrain", sideX, listY, sideW, 26, "ID_START_TRAINING"));
     children.push_back(Button("ButtonStopTrain", sideX, listY, sideW, 26, "ID_STOP_TRAINING"));
@@ -838,7 +838,7 @@ Node TrainingSheet(int w, int h)
     children.push_back(Label("CaptionCompleted", sideX, listY + 36, sideW, 20, "ID_CAPTION_COMPLETED", "normal_bold"));
     children.push_back(Group("ContainerCompleteTrains", sideX, listY + 58, sideW, 86, std::move(completed)));
 
-    const int infoY = listY + 156;
+    const int infoY = listY + 140;
     children.push_back(Label("LabelTrainingName", 6, infoY, w - 12, 20, "", "normal_bold"));
     std::vector<Node> requirements;
     const int reqW = (w - 12) / 3;

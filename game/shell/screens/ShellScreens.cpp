@@ -60,6 +60,25 @@ constexpr const char* WINDOW_FILES[GW_COUNT] = {
     "Share/Configs/Interface/TutorialWnd_opt.txt",
 };
 
+// Reads one panel block of an equipment window's definition as a plain container of the same
+// name, added to the window the custom block is read for (the originator of a nested block, or the
+// window itself): 1 read, 0 not a panel keyword of the table, -1 a faulty block.
+int ReadPanelBlockAsContainer(CGUIWnd& window, Loader& loader, KeywordTable& table)
+{
+    loader.SetKeywordTable(table);
+    if (loader.ReadKeyword() < 1)
+        return 0;
+    CGUIWnd* container = window.GetCustomChildOriginator() ? window.GetCustomChildOriginator() : &window;
+    auto* panel = new CGUIControl(container);
+    panel->MakeContainer();
+    if (panel->ReadDefinition(loader) != 0) {
+        delete panel;
+        return -1;
+    }
+    container->AddChild(panel, true);
+    return 1;
+}
+
 // The team screen when the game registers no window of its own: its definition's panel blocks
 // are read as plain containers of the same names, so that the definition reads whole and the
 // screen can be shown and left. It changes nobody's equipment.
@@ -73,22 +92,31 @@ public:
         static KeywordTable table = {{1, "DUMMY_ITEM_PANEL"},   {2, "ITEM_PANEL"},          {3, "EQUIP_PANEL"},
                                      {4, "XICHT_PANEL"},        {5, "SOLDIER_PANEL"},       {6, "INVENTORY_PANEL"},
                                      {7, "UNIT_ATTRS_PANEL"},   {8, "UNIT_TRAINING_PANEL"}, {9, "UNIT_CAREER_PANEL"}};
-        loader.SetKeywordTable(table);
-        if (loader.ReadKeyword() < 1)
-            return 0;
-        CGUIWnd* container = GetCustomChildOriginator() ? GetCustomChildOriginator() : this;
-        auto* panel = new CGUIControl(container);
-        panel->MakeContainer();
-        if (panel->ReadDefinition(loader) != 0) {
-            delete panel;
-            return -1;
-        }
-        container->AddChild(panel, true);
-        return 1;
+        return ReadPanelBlockAsContainer(*this, loader, table);
     }
     bool IsDerivedFrom(const char* name) const override
     {
         return (name && std::strcmp(name, "CGUIWnd") == 0) || CTeamScreen::IsDerivedFrom(name);
+    }
+};
+
+// The mission's equipment screen when the tactical layer registers none: its panel blocks read as
+// plain containers, as the team screen's do.
+class CTactEquipStandIn : public CTactEquipScreen
+{
+public:
+    explicit CTactEquipStandIn(GUIScreen* desktop) : CTactEquipScreen(desktop) { SetCustomChildrenByParent(true); }
+
+    int ReadCustomChild(Loader& loader) override
+    {
+        static KeywordTable table = {{1, "TACT_INVENTORY_PANEL"}, {2, "CONTAINER_SQUAD_PANEL"}, {3, "EQUIP_PANEL"},
+                                     {4, "ITEM_PANEL"},           {5, "DUMMY_ITEM_PANEL"},      {6, "UNIT_ATTRS_PANEL"},
+                                     {7, "TACT_XICHT_PANEL"},     {8, "HAND_PANEL"}};
+        return ReadPanelBlockAsContainer(*this, loader, table);
+    }
+    bool IsDerivedFrom(const char* name) const override
+    {
+        return (name && std::strcmp(name, "CGUIWnd") == 0) || CTactEquipScreen::IsDerivedFrom(name);
     }
 };
 
@@ -104,7 +132,7 @@ CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
     case GW_MYRMECOL: return new CGlobeScreen(desktop);
     case GW_SPACESHIP_CONSTRUCTION: return new CSpaceshipScreen(desktop);
     case GW_BRIEFING: return new CBriefingScreen(desktop);
-    case GW_TACT_EQUIP: return new CTactEquipScreen(desktop);
+    case GW_TACT_EQUIP: return new CTactEquipStandIn(desktop);
     case GW_TACT_GAME: return new CTactGameScreen(desktop);
     case GW_ZUNOPEDIA: return new CZunopediaScreen(desktop);
     case GW_MAIN_MENU: return new CMainMenuWnd(desktop);

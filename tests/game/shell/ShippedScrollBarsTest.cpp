@@ -3,6 +3,7 @@
 // (a value slider without buttons travels the whole bar). The bar of a list sits beside the list's
 // panel, which clips to its own size, so the slider shows the share of the list that is in view.
 
+#include "game/equipgui/CTactEquipWnd.h"
 #include "game/stratgui/geosphere/CGeosphereWnd.h"
 #include "game/tactgui/CTactGameWnd.h"
 #include "libvorrel/gui/controls/CGUIScrollBar.h"
@@ -75,7 +76,8 @@ const WindowBars WINDOWS[] = {
      {"SendMaterialWnd/sbHuman", "SendMaterialWnd/sbCyber", "SendMaterialWnd/sbPsionic"}},
     {"strategic/configs/interface/spaceshipconstructionwnd_opt.txt",
      {"ListboxComponents/_ScrollBar", "ListboxInfo/_ScrollBar"}},
-    {"strategic/configs/interface/teammanagementwnd_opt.txt", {"ListboxAvailable/_ScrollBar", "Store/_ScrollBar"}},
+    {"strategic/configs/interface/teammanagementwnd_opt.txt",
+     {"ListboxAvailable/_ScrollBar", "Store/_ScrollBar", "ListboxAvailTrains/_ScrollBar", "ListboxTrainingDesc/_ScrollBar"}},
     {"strategic/configs/interface/zunopediawnd_opt.txt",
      {"ListboxItems/_ScrollBar", "SelectboxItems/_ScrollBar", "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar",
       "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar", "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar",
@@ -85,7 +87,7 @@ const WindowBars WINDOWS[] = {
     {"tactical/configs/interface/debriefingwnd_opt.txt", {"ListboxItems/_ScrollBar"}},
     {"tactical/configs/interface/deploymentwnd_opt.txt", {}},
     {"tactical/configs/interface/radialinfownd_opt.txt", {}},
-    {"tactical/configs/interface/tactequipwnd_opt.txt", {}},
+    {"tactical/configs/interface/tactequipwnd_opt.txt", {"Store/_ScrollBar"}},
     {"tactical/configs/interface/tactgamewnd_opt.txt", {}},
 };
 
@@ -207,13 +209,18 @@ void DragSlider(CGUIWnd& root, CGUISlider* slider, const Axis& axis, int pixels)
     root.EndDrag(true);
 }
 
-// Reads each shipped definition into a window of its own (the globe, management and tactical
+// Reads each shipped definition into a window of its own (the globe, management, team and tactical
 // windows' by their class).
 std::unique_ptr<CGUIWnd> LoadWindow(const char* file)
 {
-    std::unique_ptr<CGUIWnd> window = std::string(file) == "tactical/configs/interface/tactgamewnd_opt.txt"
-                                          ? std::make_unique<CTactGameWnd>(nullptr)
-                                          : CGeosphereWnd::MakeDefinitionReader(file);
+    const std::string name = file;
+    std::unique_ptr<CGUIWnd> window;
+    if (name == "tactical/configs/interface/tactgamewnd_opt.txt")
+        window = std::make_unique<CTactGameWnd>(nullptr);
+    else if (name == "tactical/configs/interface/tactequipwnd_opt.txt")
+        window = std::make_unique<CTactEquipWnd>(nullptr);
+    else
+        window = CGeosphereWnd::MakeDefinitionReader(file);
     if (window->LoadDefinition(file) != 0)
         return nullptr;
     return window;
@@ -317,7 +324,7 @@ TEST_F(ShippedScrollBars, EverySliderDragsAlongTheTrackBetweenItsButtons)
             }();
         }
     }
-    EXPECT_EQ(checked, 72);
+    EXPECT_EQ(checked, 75);
 }
 
 // The slider stands out from its track: the definition gives it a face colour of its own, clearly
@@ -351,7 +358,7 @@ TEST_F(ShippedScrollBars, SlidersStandOutFromTheirTrack)
             EXPECT_GE(distance(face, track), 60);
         }
     }
-    EXPECT_EQ(checked, 72);
+    EXPECT_EQ(checked, 75);
 }
 
 // A list's bar runs the list's full length beside its panel, and the panel clips to its own size
@@ -416,5 +423,5 @@ TEST_F(ShippedScrollBars, ListBarsSitBesideAPanelThatClipsToItsSize)
             }();
         }
     }
-    EXPECT_EQ(lists, 58);
+    EXPECT_EQ(lists, 61);
 }
