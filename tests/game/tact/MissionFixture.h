@@ -19,11 +19,32 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace tacttest {
+
+// A one-level 1000 x 1000 yard on the fixture's ground model, with the given area properties
+// (each an "Entry_area", "Deployment_area" or "Exit_area" property line), each after an items area.
+inline std::string YardPhaseText(std::initializer_list<const char*> areas)
+{
+    std::string properties = "PROPERTIES\r\n";
+    for (const char* area : areas)
+        properties += std::string("PROPERTY \"ItemsArea\" CPT_FLOAT 4 0 0 360 0\r\n") + area + "\r\n";
+    return gentest::CrLf({"CONFIG_VERSION 15", "COMPONENTS_CONFIG", "COMPONENTS",
+                          "COMPONENT NAME \"yard\" XSIZE 1000 YSIZE 1000 ZSIZE 20 LEVELS 1",
+                          "MODELS MDL_VARIANT MODEL_ROT 0 MODEL_MIRROR 0 MODEL_PARTICLE FALSE",
+                          "MODEL \"Fixture/Models/ground.txt\" PLTBSP_MDL \"Fixture/Models/ground_pltbsp.txt\"",
+                          "END_OF_MDL_VARIANT END_OF_MODELS"}) +
+           properties +
+           gentest::CrLf({"END_OF_PROPERTIES", "END_OF_COMPONENT END_OF_COMPONENTS",
+                          "TREES TREE \"yard\" 0 0 0 LOGICAL_TYPE \"Main ground\" NODE NAME \"yard\" END_OF_NODE",
+                          "END_OF_TREE END_OF_TREES END_OF_COMPONENTS_CONFIG",
+                          "CAMERA_LIMITS BBOX_FROM 0 0 -100 BBOX_TO 1000 1000 300 ZOOM_RANGE 1000 3000",
+                          "ANGLE_RANGE 20 70 END_OF_CAMERA_LIMITS"});
+}
 
 constexpr const char* CAPSULE_FILE = "Tactical/Scenes/Generator/Environments/reticul/capsule/capsule_small.cfg";
 

@@ -25,6 +25,7 @@
 #include "tests/game/map/GeneratedSceneFixture.h"
 #include "tests/game/map/MapTestSupport.h"
 #include "tests/game/strat/SoldierTestSupport.h"
+#include "tests/game/tact/MissionFixture.h"
 #include "tests/game/tact/TactSceneBoxes.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
 #include "tests/support/MDSTextStreams.h"
@@ -48,19 +49,7 @@ constexpr int FUSE_DETECTION = 3;
 // its corner.
 std::string PhaseText()
 {
-    return gentest::CrLf(
-        {"CONFIG_VERSION 15", "COMPONENTS_CONFIG", "COMPONENTS",
-         "COMPONENT NAME \"yard\" XSIZE 1000 YSIZE 1000 ZSIZE 20 LEVELS 1",
-         "MODELS MDL_VARIANT MODEL_ROT 0 MODEL_MIRROR 0 MODEL_PARTICLE FALSE",
-         "MODEL \"Fixture/Models/ground.txt\" PLTBSP_MDL \"Fixture/Models/ground_pltbsp.txt\"",
-         "END_OF_MDL_VARIANT END_OF_MODELS",
-         "PROPERTIES PROPERTY \"ItemsArea\" CPT_FLOAT 4 0 0 360 0",
-         "PROPERTY \"Entry_area\" CPT_INT 13 4 125 125 0 175 125 0 125 175 0 175 175 0 END_OF_PROPERTIES",
-         "END_OF_COMPONENT END_OF_COMPONENTS",
-         "TREES TREE \"yard\" 0 0 0 LOGICAL_TYPE \"Main ground\" NODE NAME \"yard\" END_OF_NODE",
-         "END_OF_TREE END_OF_TREES END_OF_COMPONENTS_CONFIG",
-         "CAMERA_LIMITS BBOX_FROM 0 0 -100 BBOX_TO 1000 1000 300 ZOOM_RANGE 1000 3000",
-         "ANGLE_RANGE 20 70 END_OF_CAMERA_LIMITS"});
+    return tacttest::YardPhaseText({"PROPERTY \"Entry_area\" CPT_INT 13 4 125 125 0 175 125 0 125 175 0 175 175 0"});
 }
 
 // An Equipment row whose one mode (or, without useMode, the item itself) has the effect figures.

@@ -32,21 +32,8 @@ constexpr int WIDTH = 1024, HEIGHT = 768;
 // A 1000 x 1000 ground of 20 x 20 fields with three landing points along y 500.
 std::string PhaseText()
 {
-    return gentest::CrLf(
-        {"CONFIG_VERSION 15", "COMPONENTS_CONFIG", "COMPONENTS",
-         "COMPONENT NAME \"yard\" XSIZE 1000 YSIZE 1000 ZSIZE 20 LEVELS 1",
-         "MODELS MDL_VARIANT MODEL_ROT 0 MODEL_MIRROR 0 MODEL_PARTICLE FALSE",
-         "MODEL \"Fixture/Models/ground.txt\" PLTBSP_MDL \"Fixture/Models/ground_pltbsp.txt\"",
-         "END_OF_MDL_VARIANT END_OF_MODELS",
-         "PROPERTIES PROPERTY \"ItemsArea\" CPT_FLOAT 4 0 0 360 0",
-         "PROPERTY \"Entry_area\" CPT_INT 13 4 100 100 0 150 100 0 100 150 0 150 150 0",
-         "PROPERTY \"ItemsArea\" CPT_FLOAT 4 0 0 360 0",
-         "PROPERTY \"Deployment_area\" CPT_INT 10 3 200 500 0 500 500 0 800 500 0 END_OF_PROPERTIES",
-         "END_OF_COMPONENT END_OF_COMPONENTS",
-         "TREES TREE \"yard\" 0 0 0 LOGICAL_TYPE \"Main ground\" NODE NAME \"yard\" END_OF_NODE",
-         "END_OF_TREE END_OF_TREES END_OF_COMPONENTS_CONFIG",
-         "CAMERA_LIMITS BBOX_FROM 0 0 -100 BBOX_TO 1000 1000 300 ZOOM_RANGE 1000 3000",
-         "ANGLE_RANGE 20 70 END_OF_CAMERA_LIMITS"});
+    return tacttest::YardPhaseText({"PROPERTY \"Entry_area\" CPT_INT 13 4 100 100 0 150 100 0 100 150 0 150 150 0",
+                                    "PROPERTY \"Deployment_area\" CPT_INT 10 3 200 500 0 500 500 0 800 500 0"});
 }
 
 std::string ShippedFile(const char* path)
