@@ -29,7 +29,8 @@ set(TESSARINE_SUITE_TESTS
 
 # One GoogleTest executable for one source folder: tessarine_test(<name> <sources>... LIBS <libs>...
 # [PROPERTIES <test properties>...]); the properties go to every test of the executable. CTest runs
-# each of its tests on its own, or each of its suites for those of TESSARINE_SUITE_TESTS.
+# each of its tests on its own, or each of its suites for those of TESSARINE_SUITE_TESTS; either way
+# the CTest names begin with the executable's name and a dot, so that -R picks one executable.
 function(tessarine_test name)
     cmake_parse_arguments(ARG "" "" "LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
@@ -39,10 +40,10 @@ function(tessarine_test name)
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
     if(NOT name IN_LIST TESSARINE_SUITE_TESTS)
         if(ARG_PROPERTIES)
-            gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+            gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX ${name}.
                 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES ${ARG_PROPERTIES})
         else()
-            gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+            gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX ${name}.
                 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
         endif()
         return()

@@ -459,6 +459,59 @@ TEST_F(EquipmentRules, QuickEquipPlacesLoadsAndReturns)
     EXPECT_TRUE(head.messages.empty());
 }
 
+TEST_F(EquipmentRules, HeavyArmourSendsTheHelmetBackToTheStore)
+{
+    // An armour of another name that fits the same slot: the helmet stays with it.
+    Equipment light = table.Row("Heavy armour");
+    light.name = "Padded armour";
+    light.id = 903;
+    AddRow(light);
+    struct Case
+    {
+        const char* armour;
+        bool helmetKept;
+    };
+    const Case cases[] = {{"Heavy armour", false}, {"Padded armour", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.armour);
+        std::unique_ptr<CStratUnit> wearer = MakeSoldier(int(&c - cases) + 10, RACE_HUMAN);
+        manager.currentSoldier = wearer.get();
+        std::unique_ptr<CItem> helmet = table.Make("Combat helmet");
+        helmet->tagId = 700;
+        ASSERT_TRUE(wearer->PlaceItem(std::move(helmet), SLOT_HELMET));
+        manager.SetSecondarySelection(SLOT_HELMET, 700);
+        const int armours = Stock(c.armour, 1);
+
+        SEquipTransaction t = Move(armours, 0, 39);
+        t.quickEquip = true;
+        ASSERT_TRUE(manager.ExecuteTransaction(t));
+        CInventory& slots = *wearer->GetInventory();
+        ASSERT_EQ(slots.CountItemsInSlot(SLOT_ARMOR), 1);
+        EXPECT_EQ(Count(armours), 0);
+        const CStoreItem* returned = store.FindByTemplateName("Combat helmet");
+        const int helmets = returned ? returned->storeItemId : -1;
+        if (c.helmetKept) {
+            EXPECT_EQ(slots.CountItemsInSlot(SLOT_HELMET), 1);
+            EXPECT_EQ(helmets < 0 ? 0 : Count(helmets), 0);
+            EXPECT_EQ(manager.GetSecondaryKind(), SLOT_HELMET);
+        } else {
+            // Back in the store, and the selection with it onto its store entry.
+            EXPECT_EQ(slots.CountItemsInSlot(SLOT_HELMET), 0);
+            ASSERT_NE(helmets, -1);
+            EXPECT_EQ(Count(helmets), 1);
+            EXPECT_EQ(manager.GetSecondaryKind(), 0);
+            EXPECT_EQ(manager.lastSecondarySelection.tagInt, helmets);
+            // Out again for the next case.
+            int one = 1;
+            EXPECT_NE(manager.TakeFromStore(helmets, one), nullptr);
+        }
+        EXPECT_TRUE(head.messages.empty());
+        manager.SetPrimarySelection(39, -1);
+        manager.SetSecondarySelection(39, -1);
+    }
+    manager.currentSoldier = soldier.get();
+}
+
 TEST_F(EquipmentRules, TheSelectedAmmunitionLoadsAndALoadNeedsACount)
 {
     const int magazines = Stock("Rifle magazine", 60);
