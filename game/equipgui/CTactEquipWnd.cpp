@@ -216,6 +216,8 @@ void CTactEquipWnd::BindTactControls()
         record.activity = inPanel("Activity");
         CGUIHierarchyObject* bar = record.panel->FindChild("Healthbar");
         record.healthBar = bar && bar->IsClass("CGUIStackedBar") ? static_cast<CGUIStackedBar*>(bar) : nullptr;
+        // The segments take the tactical window's colours: hit points green, then the damage layers.
+        CTactGameWnd::ColourHealthSegments(record.healthBar);
         for (size_t k = 0; k < record.trainings.size(); ++k)
             record.trainings[k] = inPanel(("ControlTraining" + std::to_string(k + 1)).c_str());
         if (record.enemyButton)

@@ -187,13 +187,13 @@ std::vector<ModelFile> MakeTacticalModelFiles()
     files.push_back(
         File(std::string(CAMERAS) + "MinimapCamera.txt", CameraText("MinimapCamera", {750, 500, 0}, 21000, 80, 6)));
 
-    // The camera of the items' views in the equipment screens: from the +x side, 130 units away,
-    // onto a point of the items' length (their models run along y, up along z), so that a rifle
-    // lies across the view. The view turns the world by -120 degrees about (1, 1, 1): x to z, y to
-    // x and z to y.
+    // The camera of the items' views in the equipment screens: from the +x side, 110 units away,
+    // onto the middle of the items' length where they are modelled, in the right hand's bind pose
+    // (x 20, z about 86; their models run along y, up along z), so that a rifle lies across the
+    // view. The view turns the world by -120 degrees about (1, 1, 1): x to z, y to x and z to y.
     files.push_back(File(std::string(CAMERAS) + "ItemCamera.txt",
                          "#!TXT#CAMERA#\r\nCAMERA \"ItemCamera\"\r\nEXPORT_VERSION 4\r\n"
-                         "POS -130.00000 -20.00000 8.00000\r\n"
+                         "POS -130.00000 -2.00000 -86.00000\r\n"
                          "ROTAXIS 0.57735 0.57735 0.57735\r\n"
                          "ROTANGLE -2.09440\r\n"
                          "FOV 0.78540\r\n"

@@ -1,7 +1,7 @@
 // The scene, item and dummy-item panels: one model per shown item, the drag flags of selectable and
 // fixed controls, two panels swapping what they show, the slot kind a control stands for by where
 // it lies, the flat picture of an item without a camera, and the model drawn in the control's
-// rectangle on a real context.
+// rectangle on a real context, also the shipped rifle through the shipped item camera.
 #include "game/equipgui/CDummyItemPanel.h"
 #include "game/equipgui/CItemPanel.h"
 #include "game/items/CItem.h"
@@ -13,6 +13,9 @@
 #include "tests/libvorrel/scene/SceneTarget.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 #include <memory>
 #include <string>
@@ -218,6 +221,38 @@ TEST_F(ItemPanels, AnItemControlDrawsTheModelInItsRectangle)
     panel.Draw();
     const std::array<int, 3> hidden = SceneTarget::At(target.Read(), 128, 128);
     EXPECT_EQ(hidden[0] + hidden[1] + hidden[2], 0);
+}
+
+TEST_F(ItemPanels, TheShippedItemCameraSeesTheShippedRifle)
+{
+    if (!gltest::Available())
+        GTEST_SKIP() << "no GL context";
+    // The items are modelled where the right hand holds them: the camera must look there.
+    const auto shipped = [](const char* path) {
+        std::ifstream in(std::string(TESSARINE_DATA_DIR) + "/" + path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string camera = shipped("Tactical/Configs/Cameras/ItemCamera.txt");
+    const std::string model = shipped("Tactical/Models/Items/vessel_rifle.txt");
+    ASSERT_FALSE(camera.empty());
+    ASSERT_FALSE(model.empty());
+    world->archive.Write("shippedcamera.txt", camera);
+    world->archive.Write("vessel_rifle.txt", model);
+    table.Row("Assault rifle").ifaceModel = "vessel_rifle.txt";
+    table.Row("Assault rifle").camera = "shippedcamera.txt";
+    SceneTarget target;
+    ASSERT_TRUE(target.IsComplete());
+    target.Clear();
+    std::unique_ptr<CItem> rifle = table.Make("Assault rifle");
+    CDummyItemPanel panel(nullptr);
+    panel.SetRect(32, 96, 192, 64);   // a store entry's wide picture
+    panel.SetItem(rifle.get(), true);
+    panel.Draw();
+    const std::vector<uint8_t> pixels = target.Read();
+    const std::array<int, 3> centre = SceneTarget::At(pixels, 128, 128);
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 30);
 }
 
 }   // namespace
