@@ -91,6 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             info.SetGame(&game);
             info.SetUnit(0, true);
             info.Place();
+            for (const char* name : {"ButtonHead", "ButtonLeftLeg", "Sniper"})
+                for (int event : {20, 19, 5})
+                    info.HandleEvent(name, event, info.FindChild(name));
+            info.UpdateFrame();
+            info.Deactivate(true);
         }
     }
     return 0;

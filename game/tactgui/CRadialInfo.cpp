@@ -78,13 +78,55 @@ void FillChanceSlot(CGUIWnd* slot, const std::string& text, const float* rgb)
 
 CRadialInfo::CRadialInfo(CGUIWnd* parent) : CGUIControl(parent)
 {
+    Reset();
     SetName("RadiaInfoWnd");
 }
 
 CRadialInfo::CRadialInfo(const CRadialInfo& source)
     : CGUIControl(source), m_owner(source.m_owner), m_game(source.m_game), m_unit(source.m_unit)
 {
-    FindControls();
+    BindControls();
+    OnDefinitionLoaded();
+}
+
+CRadialInfo::~CRadialInfo()
+{
+    FreeBindings();
+}
+
+void CRadialInfo::Reset()
+{
+    BindControls();
+    CGUIControl::Hide();
+    m_unit = -1;
+    m_focused = false;
+    m_hoveredPart = -1;
+    m_nameSet = false;
+    m_actionColourSet = false;
+}
+
+void CRadialInfo::FreeBindings()
+{
+    FreeNamedEntries(m_bindings);
+    m_bindings.clear();
+}
+
+void CRadialInfo::BindControls()
+{
+    FreeBindings();
+    using R = CRadialInfo;
+    auto bind = [this](void (R::*handler)(CGUIHierarchyObject*), int event, const char* control) {
+        m_bindings.push_back(new CGUICmdBinding(this, handler, event, control));
+    };
+    static constexpr const char* BUTTONS[] = {"ButtonHead", "ButtonLeftHand", "ButtonRightHand",
+                                              "ButtonBody", "ButtonLeftLeg",  "ButtonRightLeg"};
+    for (const char* button : BUTTONS) {
+        bind(&R::OnBodyPartClick, EV_CLICK, button);
+        bind(&R::OnBodyPartEnter, EV_ENTER, button);
+        bind(&R::OnSniperChanceHide, EV_LEAVE, button);
+    }
+    bind(&R::OnSniperChanceHide, EV_LEAVE, "Sniper");
+    bind(&R::OnSniperChanceHide, EV_ENTER, "Sniper");
 }
 
 const char* CRadialInfo::GetClassName() const
@@ -110,7 +152,7 @@ int CRadialInfo::ReadHeader(Loader& loader)
 int CRadialInfo::ReadDefinition(Loader& loader)
 {
     const int result = CGUIControl::ReadDefinition(loader);
-    FindControls();
+    OnDefinitionLoaded();
     return result;
 }
 
@@ -119,7 +161,7 @@ CGUIControl* CRadialInfo::Clone()
     return new CRadialInfo(*this);
 }
 
-void CRadialInfo::FindControls()
+void CRadialInfo::OnDefinitionLoaded()
 {
     m_circle = AsWnd(FindChild("LabelCircle"));
     m_top = AsWnd(FindChild("ContainerTop"));
@@ -293,13 +335,7 @@ int CRadialInfo::ActionPercent(const CAtomicPlan* entry, int32_t tick, float fra
 
 void CRadialInfo::RaiseChanceTutorial()
 {
-    CTutorialList* tutorials = m_game ? m_game->GetTutorialList() : nullptr;
-    if (!tutorials || !tutorials->IsValidIndex(CHANCE_TUTORIAL_TOPIC) || tutorials->IsProcessed(CHANCE_TUTORIAL_TOPIC))
-        return;
-    const auto* mission = dynamic_cast<const CMission*>(m_game->GetMission());
-    if (mission && mission->missionOrigin == TUTORIAL_MISSION_KIND)
-        return;
-    tutorials->Trigger(CHANCE_TUTORIAL_TOPIC);
+    CTactGameWnd::RaiseTutorialTopic(m_game, CHANCE_TUTORIAL_TOPIC);
 }
 
 std::string CRadialInfo::ChanceText(int chance, int number, bool target)
@@ -314,30 +350,41 @@ std::string CRadialInfo::ChanceText(int chance, int number, bool target)
 
 bool CRadialInfo::HandleEvent(const char* senderName, int type, CGUIHierarchyObject* sender)
 {
-    const int group = BodyPartGroupOf(senderName);
-    const bool sniper = senderName && std::strcmp(senderName, "Sniper") == 0;
-    if (group >= 0 && type == EV_CLICK) {
-        m_focused = false;
-        Hide();
-        if (m_game)
-            m_game->OrderAttackAtBodyPart(group);
-        return true;
-    }
-    if (group >= 0 && type == EV_ENTER) {
-        if (m_sniperChance) {
-            char text[16];
-            std::snprintf(text, sizeof text, "%d%%", m_game ? m_game->GetBodyPartChance(group) : 0);
-            SetLabel(m_sniperChance, text, nullptr);
-            m_sniperChance->Show();
+    for (const CGUICmdBinding* binding : m_bindings)
+        if (binding && binding->Matches(type, senderName)) {
+            binding->Invoke(senderName, sender);
+            return true;
         }
-        return true;
-    }
-    if ((group >= 0 && type == EV_LEAVE) || (sniper && (type == EV_LEAVE || type == EV_ENTER))) {
-        if (m_sniperChance)
-            m_sniperChance->Hide();
-        return true;
-    }
     return CGUIControl::HandleEvent(senderName, type, sender);
+}
+
+void CRadialInfo::OnBodyPartClick(CGUIHierarchyObject* sender)
+{
+    const int group = BodyPartGroupOf(sender ? sender->GetNameText() : nullptr);
+    m_focused = false;
+    m_hoveredPart = -1;
+    CGUIControl::Hide();
+    if (m_game && group >= 0)
+        m_game->OrderAttackAtBodyPart(group);
+}
+
+void CRadialInfo::OnBodyPartEnter(CGUIHierarchyObject* sender)
+{
+    const int group = BodyPartGroupOf(sender ? sender->GetNameText() : nullptr);
+    m_hoveredPart = group;
+    if (!m_sniperChance || group < 0)
+        return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d%%", m_game ? m_game->GetBodyPartChance(group) : 0);
+    SetLabel(m_sniperChance, text, nullptr);
+    m_sniperChance->Show();
+}
+
+void CRadialInfo::OnSniperChanceHide(CGUIHierarchyObject*)
+{
+    m_hoveredPart = -1;
+    if (m_sniperChance)
+        m_sniperChance->Hide();
 }
 
 bool CRadialInfo::SelectionHas(const char* ability) const
@@ -677,18 +724,45 @@ void CRadialInfo::SetUnit(int index, bool focused)
 {
     if (index != m_unit) {
         m_focused = false;
+        m_hoveredPart = -1;
         m_nameSet = false;
         m_actionColourSet = false;
     }
     m_unit = index;
-    if (focused)
+    if (focused) {
         m_focused = true;
+        // The focused display is the current child of its parents, up to the window.
+        PropagateToRoot(false);
+        if (m_game)
+            m_game->SetBodyPartTarget(m_game->GetUnitSeam() ? m_game->GetUnitSeam()->GetUnitId(m_unit) : -1);
+    }
+    if (m_unit >= 0)
+        Show();
+}
+
+bool CRadialInfo::Show()
+{
     if (m_unit < 0)
-        return;
-    if (m_focused && m_game)
-        m_game->SetBodyPartTarget(m_game->GetUnitSeam() ? m_game->GetUnitSeam()->GetUnitId(m_unit) : -1);
+        return false;
+    if (m_actionBar)
+        m_actionBar->SetPercent(0);
     Refresh();
     Place();
+    // Place hides a unit off the view (behind the camera): it stays hidden.
+    return false;
+}
+
+int CRadialInfo::Deactivate(bool notify)
+{
+    m_focused = false;
+    CGUIControl::Hide();
+    return CGUIControl::Deactivate(notify);
+}
+
+void CRadialInfo::UpdateFrame()
+{
+    if (m_unit >= 0)
+        Place();
 }
 
 float CRadialInfo::ScaleForDistance(float distance)
@@ -753,5 +827,5 @@ void CRadialInfo::Place()
                               m_ringY + int(std::lround(y)) - point.marker->GetPosY());
     }
     if (IsHidden())
-        Show();
+        CGUIControl::Show();
 }

@@ -6,6 +6,7 @@
 // one template from its definition file and clones it for every unit shown. Main thread only.
 
 #include "libvorrel/gui/controls/CGUIControl.h"
+#include "libvorrel/gui/objects/CGUICmdBinding.h"
 
 #include <array>
 #include <cstdint>
@@ -67,21 +68,37 @@ public:
     static constexpr float STANDING_HEIGHT = 180.0f;
 
     explicit CRadialInfo(CGUIWnd* parent);
-    // A copy for another unit: the same game, unit and ring.
+    // A copy for another unit: the same game, unit and ring, with bindings of its own.
     CRadialInfo(const CRadialInfo& source);
+    ~CRadialInfo() override;
 
     const char* GetClassName() const override;
     bool IsClass(const char* name) const override;
     bool IsDerivedFrom(const char* name) const override;
     // Its own definition file starts with WINDOW.
     int ReadHeader(Loader& loader) override;
+    // The base reading, then OnDefinitionLoaded.
     int ReadDefinition(Loader& loader) override;
+    // Finds the parts of the display (the chance slots, status and detection icons, the aura ring and
+    // the keeper start hidden), collects the radial points and reads the detection icons' models.
+    void OnDefinitionLoaded();
     CGUIControl* Clone() override;
+    // The bindings (BindControls), hidden, no unit, focus, hovered part or display state.
+    void Reset();
     // The body-part buttons: a click orders the selected units to attack the unit there, the
-    // pointer over one shows its chance on the sniper panel.
+    // pointer over one shows its chance on the sniper panel ("Sniper" itself hides it).
+    void BindControls();
+    // The first binding of the event and sender runs; other events go to the base.
     bool HandleEvent(const char* senderName, int type, CGUIHierarchyObject* sender) override;
+    // Nothing without a unit; else the action bar from 0, Refresh, Place and shown.
+    bool Show() override;
+    // Loses focus and hides, then the base behaviour.
+    int Deactivate(bool notify) override;
+    // Every frame: a display with a unit follows it on screen.
+    void UpdateFrame();
+    void OnUpdate() override { UpdateFrame(); }
     // The name, chance slots, detection icons and sniper panel from the unit's state.
-    void Refresh();
+    void Refresh() override;
     // What the last refresh showed (for the window's tests).
     int GetShownChanceCount() const { return m_chancesShown; }
     CGUIWnd* GetChanceSlot(int index) const;
@@ -99,10 +116,14 @@ public:
     void SetOwner(CGUIWnd* owner) { m_owner = owner; }
     void SetGame(CTactGame* game) { m_game = game; }
     CTactGame* GetGame() const { return m_game; }
-    // The unit by its index in the unit list (-1 none); shown with a unit, and placed.
+    // The unit by its index in the unit list (-1 none). Another unit starts without focus, hovered
+    // part or display state; focused makes the display the current child up to the root; a unit
+    // shows it (Show).
     void SetUnit(int index, bool focused);
     int GetUnit() const { return m_unit; }
     bool IsFocused() const { return m_focused; }
+    // The body-part group the pointer is over; -1 none.
+    int GetHoveredPart() const { return m_hoveredPart; }
     // Moves the ring's centre onto the unit's projection, shifted down by half its radius, scaled by
     // the camera's distance; hides the display when the unit lies behind the camera or the distance
     // is not a positive number.
@@ -117,8 +138,11 @@ public:
     static float ScaleForDistance(float distance);
 
 private:
-    void FindControls();
     void CollectRadialPoints();
+    void FreeBindings();
+    void OnBodyPartClick(CGUIHierarchyObject* sender);
+    void OnBodyPartEnter(CGUIHierarchyObject* sender);
+    void OnSniperChanceHide(CGUIHierarchyObject* sender);
     // The parts of Refresh: the name plate and state text, the bars, the squad's chances, the status
     // icons and the keeper below the ring.
     void RefreshTop(const CTactUnit& unit, bool same, bool down);
@@ -132,10 +156,12 @@ private:
     // Raises the chance tutorial topic unless it was shown or the mission is the tutorial's.
     void RaiseChanceTutorial();
 
+    CGUICmdBindingTable m_bindings;    // owned entries
     CGUIWnd* m_owner = nullptr;        // the tactical window; not owned
     CTactGame* m_game = nullptr;       // not owned
     int m_unit = -1;
     bool m_focused = false;
+    int m_hoveredPart = -1;
     bool m_nameSet = false;
     CGUIWnd* m_circle = nullptr;       // "LabelCircle"
     CGUIWnd* m_top = nullptr;          // "ContainerTop"

@@ -3,6 +3,8 @@
 #include "game/configdb/core/GameConfigDB.h"
 #include "game/configdb/items/EquipmentTables.h"
 #include "game/configdb/tables/MissionRecords.h"
+#include "game/configdb/tables/TutorialList.h"
+#include "game/equipgui/CScenePanel.h"
 #include "game/equipgui/CSquadPanel.h"
 #include "game/items/CItem.h"
 #include "game/shell/app/CGameApp.h"
@@ -236,7 +238,7 @@ CTactGame* CTactGameWnd::GetGame() const
 
 // ---- Definition ----------------------------------------------------------------------------------
 
-int CTactGameWnd::ReadCustomChild(Loader& loader)
+int CTactGameWnd::CreateControl(Loader& loader)
 {
     loader.SetKeywordTable(CustomBlockTable());
     const int keyword = loader.ReadKeyword();
@@ -604,6 +606,9 @@ void CTactGameWnd::UpdateHealthAndTrainings(int slot, CTactUnit& unit)
         record.healthBar->SetValues(float(std::max(health.GetMaxHitPoints(), 0)), values, 4);
         record.healthBar->SetTooltip(health.GetTooltip());
     }
+    // A wounded soldier brings up the topic on health, once.
+    if (health.GetHitPoints() < health.GetMaxHitPoints())
+        RaiseTutorialTopic(GetGame(), HEALTH_TUTORIAL_TOPIC);
     std::vector<CUnitTraining*> started;
     character->trainings.GetStartedTrainings(started);
     size_t next = 0;
@@ -623,6 +628,17 @@ void CTactGameWnd::UpdateHealthAndTrainings(int slot, CTactUnit& unit)
     }
     for (; next < record.trainings.size(); ++next)
         ShowIf(record.trainings[next], false);
+}
+
+void CTactGameWnd::RaiseTutorialTopic(CTactGame* game, int topic)
+{
+    CTutorialList* tutorials = game ? game->GetTutorialList() : nullptr;
+    if (!tutorials || !tutorials->IsValidIndex(topic) || tutorials->IsProcessed(topic))
+        return;
+    const auto* mission = dynamic_cast<const CMission*>(game->GetMission());
+    if (mission && mission->missionOrigin == TUTORIAL_MISSION_KIND)
+        return;
+    tutorials->Trigger(topic);
 }
 
 int CTactGameWnd::AmmoPercent(int64_t count, int64_t capacity)
@@ -1239,7 +1255,32 @@ void CTactGameWnd::ChangeFade(float value)
 
 void CTactGameWnd::SetModelViewsShown(bool shown)
 {
+    auto scene = [shown](CGUIWnd* control) {
+        if (auto* panel = dynamic_cast<CScenePanel*>(control)) {
+            if (shown)
+                panel->ShowScene();
+            else
+                panel->HideScene();
+        }
+    };
+    for (int slot = 0; slot < SOLDIER_SLOTS; ++slot) {
+        const SoldierSlot& record = m_slots[size_t(slot)];
+        scene(m_squadPanel ? m_squadPanel->GetPortrait(slot) : nullptr);
+        scene(record.weaponModel);
+        scene(record.leftModel);
+        scene(record.rightModel);
+    }
     ShowIf(Control("ControlBG"), shown);
+}
+
+void CTactGameWnd::HideModelViews()
+{
+    SetModelViewsShown(false);
+}
+
+void CTactGameWnd::ShowModelViews()
+{
+    SetModelViewsShown(true);
 }
 
 void CTactGameWnd::StartFadeOut(uint32_t duration)
@@ -1252,7 +1293,7 @@ void CTactGameWnd::StartFadeOut(uint32_t duration)
     if (CTactGame* game = GetGame())
         game->PauseAndCheckObjectives();
     Disable(true);
-    SetModelViewsShown(false);
+    HideModelViews();
 }
 
 void CTactGameWnd::StepFade()
@@ -1285,7 +1326,7 @@ void CTactGameWnd::EndFade()
 {
     Enable();
     if (m_fadingIn)
-        SetModelViewsShown(true);
+        ShowModelViews();
     m_fadingIn = false;
     m_fadingOut = false;
     CTactGame* game = GetGame();

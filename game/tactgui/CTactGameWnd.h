@@ -79,9 +79,12 @@ public:
     // The base reading, then the controls found, the containers, radial-info template and arrows
     // made (once per reading).
     int ReadDefinition(Loader& loader) override;
-    // "CONTAINER_SQUAD_PANEL" makes the squad panel and "LOG_CONSOLE" the log console; 1 when made,
-    // -1 when its block does not read, 0 for any other keyword.
-    int ReadCustomChild(Loader& loader) override;
+    // The definition's factory (CreateControl).
+    int ReadCustomChild(Loader& loader) override { return CreateControl(loader); }
+    // "CONTAINER_SQUAD_PANEL" makes the squad panel and "LOG_CONSOLE" the log console, each added to
+    // the definition's current parent; 1 when made, -1 when its block does not read, 0 for any other
+    // keyword ("HAND_PANEL" included: the squad panel makes those inside its own block).
+    int CreateControl(Loader& loader);
 
     // --- the application's hooks -------------------------------------------------------------------
     // Binds a mission (null: none): the radial infos, arrows, log console and console follow it.
@@ -160,6 +163,10 @@ public:
     bool AskToLeave(CTactGame& game, const char* captionKey, const char* bodyKey, const char* lostKey,
                     bool useDeploymentArea);
     void UpdateSoldierPanels();
+    // The 3D views of the soldier panels (portraits and hand views) and ControlBG hidden while the
+    // interface fades out, shown again when a fade-in ends.
+    void HideModelViews();
+    void ShowModelViews();
     void StartFadeOut(uint32_t duration);
     void StepFade();
     void EndFade();
@@ -234,6 +241,13 @@ public:
     // The model name of the icon template of that name, as the last bound window found it; empty
     // when there is none.
     static std::string IconModelByName(const char* name);
+    // The tutorial topic a wounded soldier raises.
+    static constexpr int HEALTH_TUTORIAL_TOPIC = 15;
+    // Missions of this kind (the tutorial's own) raise no tutorial topic from the window.
+    static constexpr int TUTORIAL_MISSION_KIND = 22;
+    // Raises the game's tutorial topic unless it was processed, the list lacks it or the mission is
+    // the tutorial's own; nothing without a game.
+    static void RaiseTutorialTopic(CTactGame* game, int topic);
 
 private:
     void BindControls();

@@ -1,5 +1,6 @@
 #include "game/tactgui/CUnitsNavArrows.h"
 
+#include "game/map/paths/CNodesInfoMng.h"
 #include "game/strat/missions/CMission.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/core/CTactUnitSeam.h"
@@ -256,7 +257,12 @@ void CUnitsNavArrows::FocusOn(int unit)
     CTactUnitSeam* units = m_game ? m_game->GetUnitSeam() : nullptr;
     CCameraMng* cameras = m_game ? m_game->GetCameraMng() : nullptr;
     Vector3 position;
-    if (cameras && units && unit >= 0 && unit < units->GetUnitCount() && units->GetUnitPosition(unit, position))
+    if (!units || unit < 0 || unit >= units->GetUnitCount())
+        return;
+    // The building levels follow the unit (without raising the level shown) before the camera goes.
+    if (auto* nodes = dynamic_cast<CNodesInfoMng*>(m_game->GetManager(TMS_NODES_INFO)))
+        nodes->UpdateForUnit(units->GetUnitId(unit), false);
+    if (cameras && units->GetUnitPosition(unit, position))
         cameras->FocusOnUnit(&position);
 }
 

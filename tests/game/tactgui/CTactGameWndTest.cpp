@@ -5,6 +5,7 @@
 
 #include "game/shell/app/CKeyBindings.h"
 #include "game/strat/missions/CMission.h"
+#include "game/tact/core/CTactCommandDispatcher.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
 #include "game/tactgui/CRadialInfo.h"
@@ -70,7 +71,13 @@ public:
         (void)a, (void)b, (void)c, (void)d;
         log.push_back("-" + std::to_string(id));
     }
+    void ExecutePointerCommand(int id, int x, int y, int width, int height) override
+    {
+        (void)x, (void)y, (void)width, (void)height;
+        pointer.push_back(id);
+    }
     std::vector<std::string> log;
+    std::vector<int> pointer;
 };
 
 class TactWindow : public ::testing::Test
@@ -208,43 +215,221 @@ TEST_F(TactWindow, EscapeUpdatesTheModifierThenOpensTheSystemMenu)
     EXPECT_EQ(desktop.posted, std::vector<int>{CTactGameWnd::APP_SYSTEM_MENU});
 }
 
-// The control table: each control's event gives its command.
-TEST_F(TactWindow, ControlsGiveTheirCommands)
+// The control table, row by row: each control's event, with the state its handler reads and the
+// modifiers held, gives its command; a press on any control gives none.
+TEST_F(TactWindow, EveryRowOfTheControlTableGivesItsCommand)
 {
     Soldier(2);
+    constexpr int SHIFT = CTactGameWnd::MOD_SHIFT, ALT = CTactGameWnd::MOD_ALT;
     struct Case
     {
         const char* control;
         int event;
+        int checked;   // the check box's state the handler reads; -1 as it is
+        int modifiers;
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"ButtonFloorTop", 5, {"+34"}},    {"ButtonFloorBottom", 5, {"+33"}}, {"ButtonFloorUp", 5, {"+34"}},
-        {"ButtonEquipment", 5, {"+81"}},   {"ButtonClearPlan", 5, {"+105"}},  {"ButtonClearLast", 5, {"+106"}},
-        {"ButtonReload", 5, {"+99"}},      {"ButtonWait", 5, {"+93"}},        {"ButtonWatch", 5, {"+90"}},
-        {"ButtonResetCamera", 5, {"+128"}}, {"ButtonUse", 8, {"+96"}},
+        {"ButtonFloorUp", 5, -1, 0, {"+34"}},
+        {"ButtonFloorDown", 5, -1, 0, {"+33"}},
+        // Top and bottom move one level, as up and down do.
+        {"ButtonFloorTop", 5, -1, 0, {"+34"}},
+        {"ButtonFloorBottom", 5, -1, 0, {"+33"}},
+        {"ButtonEquipment", 5, -1, 0, {"+81"}},
+        {"ButtonMove", 8, 1, 0, {"+108"}},
+        {"ButtonMove", 8, 0, 0, {"+110"}},
+        {"ButtonAttack", 8, 1, 0, {"+107"}},
+        {"ButtonAttack", 8, 0, 0, {"+110"}},
+        {"ButtonUse", 8, 1, 0, {"+96"}},
+        {"ButtonUse", 8, 1, SHIFT, {"+97"}},
+        {"ButtonUse", 8, 1, ALT, {"+98"}},
+        {"ButtonReload", 5, -1, 0, {"+99"}},
+        {"ButtonReload", 5, -1, SHIFT, {"+100"}},
+        {"ButtonReload", 5, -1, ALT, {"+101"}},
+        {"ButtonWatch", 5, -1, 0, {"+90"}},
+        {"ButtonWatch", 5, -1, SHIFT, {"+91"}},
+        {"ButtonWatch", 5, -1, ALT, {"+92"}},
+        {"ButtonWait", 5, -1, 0, {"+93"}},
+        {"ButtonWait", 5, -1, SHIFT, {"+94"}},
+        {"ButtonWait", 5, -1, ALT, {"+95"}},
+        {"ButtonStandUp", 5, -1, 0, {"+111"}},
+        {"ButtonStandUp", 5, -1, SHIFT, {"+112"}},
+        {"ButtonStandUp", 5, -1, ALT, {"+113"}},
+        {"ButtonKneelDown", 5, -1, 0, {"+114"}},
+        {"ButtonKneelDown", 5, -1, SHIFT, {"+115"}},
+        {"ButtonKneelDown", 5, -1, ALT, {"+116"}},
+        {"ButtonLieDown", 5, -1, 0, {"+117"}},
+        {"ButtonLieDown", 5, -1, SHIFT, {"+118"}},
+        {"ButtonLieDown", 5, -1, ALT, {"+119"}},
+        {"ButtonClearPlan", 5, -1, 0, {"+105"}},
+        {"ButtonClearLast", 5, -1, 0, {"+106"}},
+        // The minimap box toggles the map on both of its events.
+        {"CheckboxMap", 10, -1, 0, {"+127"}},
+        {"CheckboxMap", 11, -1, 0, {"+127"}},
+        {"CheckboxLoS", 10, -1, 0, {"+134"}},
+        {"CheckboxLoS", 11, -1, 0, {"+133"}},
+        {"ButtonResetCamera", 5, -1, 0, {"+128"}},
+        {"Checkbox2D", 8, 1, 0, {"+129"}},
+        {"Checkbox2D", 8, 0, 0, {"+130"}},
+        {"CheckboxLockCamera", 8, 1, 0, {"+131"}},
+        {"CheckboxLockCamera", 8, 0, 0, {"+132"}},
+        // The third soldier's ButtonAliens: his next enemy, with shift the previous one.
+        {"ButtonAliens", 5, -1, 0, {"+69"}},
+        {"ButtonAliens", 5, -1, SHIFT, {"+76"}},
+        {"PanelSoldier3", 5, -1, 0, {"+48"}},
+        {"PanelSoldier3", 5, -1, SHIFT, {"+55"}},
+        // A left press on any control is consumed.
+        {"ButtonMove", 26, -1, 0, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.control);
-        Fresh();
+        SCOPED_TRACE(std::string(c.control) + " " + std::to_string(c.event) + " checked " +
+                     std::to_string(c.checked) + " modifiers " + std::to_string(c.modifiers));
         CGUIWnd* control = Control(c.control);
-        ASSERT_NE(control, nullptr);
-        window->HandleEvent(c.control, c.event, control);
+        if (std::string(c.control) == "ButtonAliens")
+            control = CGUIWnd::AsWnd(Control("PanelSoldier3")->FindChild("ButtonAliens"));
+        // The stance buttons are not in our layout (its StanceMode stands for them): their rows
+        // answer by the sender's name alone.
+        if (c.checked >= 0 || std::string(c.control).find("Soldier") != std::string::npos)
+            ASSERT_NE(control, nullptr);
+        if (c.checked >= 0) {
+            auto* box = CGUICheckBox::AsCheckBox(control);
+            ASSERT_NE(box, nullptr);
+            box->SetChecked(c.checked == 1, false);
+        }
+        if (c.modifiers & SHIFT)
+            Hold(plat::VK_SHIFT, true);
+        if (c.modifiers & ALT)
+            Hold(plat::VK_MENU, true);
+        Fresh();
+        EXPECT_TRUE(window->HandleEvent(c.control, c.event, control));
+        EXPECT_EQ(game.log, c.expected);
+        Hold(plat::VK_SHIFT, false);
+        Hold(plat::VK_MENU, false);
+    }
+    // ButtonUse is let go again at once.
+    EXPECT_FALSE(CGUICheckBox::AsCheckBox(Control("ButtonUse"))->IsChecked());
+
+    // The radio groups by the item chosen: stance, aim, and the levels with level 3 at the top.
+    struct Item
+    {
+        const char* group;
+        int item;
+        std::vector<std::string> expected;
+    };
+    const Item items[] = {
+        {"StanceMode", 0, {"+111"}},     {"StanceMode", 1, {"+114"}},     {"StanceMode", 2, {"+117"}},
+        {"RadiobuttonAim", 0, {"+120"}}, {"RadiobuttonAim", 1, {"+121"}}, {"PanelLevels", 0, {"+38"}},
+        {"PanelLevels", 1, {"+37"}},     {"PanelLevels", 2, {"+36"}},     {"PanelLevels", 3, {"+35"}},
+    };
+    for (const Item& c : items) {
+        SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.item));
+        auto* group = dynamic_cast<CGUIRadioButton*>(Control(c.group));
+        ASSERT_NE(group, nullptr);
+        group->UncheckAll();
+        Fresh();
+        group->SetItemChecked(c.item, true);
         EXPECT_EQ(game.log, c.expected);
     }
-    // PanelLevels item 0 (the top level) is command 38; the view select box's infrared item 136.
-    Fresh();
-    auto* levels = dynamic_cast<CGUIRadioButton*>(Control("PanelLevels"));
-    ASSERT_NE(levels, nullptr);
-    levels->SetItemChecked(0, true);
-    EXPECT_EQ(game.log, std::vector<std::string>{"+38"});
-    Fresh();
+    // The time-flow tabs: a speed the game does not run at yet; the pause only when running.
+    struct Tab
+    {
+        int tab, speed;
+        std::vector<std::string> expected;
+    };
+    for (const Tab& c : {Tab{1, 0, {"+122"}}, Tab{2, 1, {"+123"}}, Tab{3, 1, {"+124"}}, Tab{0, 2, {"+31"}},
+                         Tab{0, 0, {}}, Tab{2, 2, {}}}) {
+        SCOPED_TRACE("TabTime0" + std::to_string(c.tab) + " at speed " + std::to_string(c.speed));
+        game.SetGameSpeed(c.speed);
+        for (int k = 0; k < 4; ++k)
+            CGUICheckBox::AsCheckBox(Control(("TabTime0" + std::to_string(k)).c_str()))->SetChecked(k == c.tab, false);
+        Fresh();
+        window->HandleEvent("RadiobuttonTimeFlow", 3, Control("RadiobuttonTimeFlow"));
+        EXPECT_EQ(game.log, c.expected);
+        EXPECT_EQ(window->GetTimeFlowIndex(), c.tab);
+    }
+    // The view modes by the select box item's name; no item gives nothing.
     window->SetViewModeChoices(true, true, true, true, true);
     auto* views = dynamic_cast<CGUISelectBox*>(Control("Selectbox"));
     ASSERT_NE(views, nullptr);
-    ASSERT_NE(views->AddItem("ButtonViewInfra", true), nullptr);
-    window->HandleEvent("Selectbox", 3, views);
-    EXPECT_EQ(game.log, std::vector<std::string>{"+136"});
+    for (const auto& [item, code] : std::vector<std::pair<const char*, int>>{{"ButtonViewNormal", 133},
+                                                                            {"ButtonViewEnemyLoS", 135},
+                                                                            {"ButtonViewInfra", 136},
+                                                                            {"ButtonViewNight", 138},
+                                                                            {"ButtonViewPsi", 137}}) {
+        SCOPED_TRACE(item);
+        ASSERT_NE(views->GetList(), nullptr);
+        auto* entry = CGUIControl::AsControl(views->GetList()->FindDirectChild(item));
+        ASSERT_NE(entry, nullptr);
+        views->Select(entry);
+        Fresh();
+        window->HandleEvent("Selectbox", 3, views);
+        EXPECT_EQ(game.log, std::vector<std::string>{"+" + std::to_string(code)});
+    }
+}
+
+// The buttons that leave the screen: each posts its application command once, the system menu
+// disabling the window, the others hiding it.
+TEST_F(TactWindow, ButtonsThatLeaveTheScreenPostTheirCommands)
+{
+    struct Case
+    {
+        const char* control;
+        int command;
+        bool hidden, disabled;
+    };
+    for (const Case& c : {Case{"ButtonSystemMenu", CTactGameWnd::APP_SYSTEM_MENU, false, true},
+                          Case{"ButtonOptions", CTactGameWnd::APP_OPTIONS, true, false},
+                          Case{"ButtonWinTheGame", CTactGameWnd::APP_WIN_GAME, true, false}}) {
+        SCOPED_TRACE(c.control);
+        window->Show();
+        window->Enable();
+        desktop.posted.clear();
+        CGUIWnd* control = Control(c.control);
+        ASSERT_NE(control, nullptr);
+        window->HandleEvent(c.control, 5, control);
+        EXPECT_EQ(desktop.posted, std::vector<int>{c.command});
+        EXPECT_EQ(window->IsHidden(), c.hidden);
+        EXPECT_EQ(window->IsDisabled(), c.disabled);
+    }
+}
+
+// The pointer and the wheel: the wheel zooms the active scene's camera by its steps; a move while
+// a drag selection is held sends the drag update with the point clamped into the clipping area, a
+// move with the order button held the facing update.
+TEST_F(TactWindow, ThePointerAndTheWheelReachTheGame)
+{
+    class ZoomCamera : public SceneCamera
+    {
+    public:
+        void ZoomDistance(float amount) override { zoomed.push_back(amount); }
+        std::vector<float> zoomed;
+    };
+    auto scene = std::make_unique<CTactScene>();
+    scene->Init(&game, false);
+    auto* camera = new ZoomCamera;
+    scene->AddActiveCamera(camera);
+    game.SetMainScene(std::move(scene));
+    window->OnWheel(3);
+    window->OnWheel(-2);
+    EXPECT_EQ(camera->zoomed, (std::vector<float>{3.0f, -2.0f}));
+
+    CGUIWnd* area = Control("ControlClippingArea");
+    ASSERT_NE(area, nullptr);
+    int x = -50, y = 100000;
+    window->ClampToClippingArea(x, y);
+    EXPECT_EQ(x, area->GetAbsPosX() - window->GetPosX());
+    EXPECT_EQ(y, area->GetAbsPosY() - window->GetPosY() + area->GetHeight());
+    game.pointer.clear();
+    game.GetDispatcher().dragPressed = true;
+    window->OnMouseDelta(1, 1);
+    game.GetDispatcher().dragPressed = false;
+    game.GetDispatcher().mousePressed = true;
+    window->OnMouseDelta(1, 1);
+    game.GetDispatcher().mousePressed = false;
+    window->OnMouseDelta(1, 1);
+    ASSERT_EQ(game.pointer.size(), 2u);
+    EXPECT_EQ(game.pointer[0], 89);
+    EXPECT_EQ(game.pointer[1], 142);
 }
 
 // The soldier panels: ButtonAliens of panel 3 is the third soldier's next enemy and does not select

@@ -5,6 +5,8 @@
 #include "game/strat/missions/CMission.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/tactgui/CRadialInfo.h"
+#include "game/tactgui/CTactGameWnd.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "game/units/manager/CUnitMngSeam.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "tests/game/units/UnitTestSupport.h"
@@ -160,6 +162,58 @@ TEST_F(RadialUnits, TheStatusRingShowsTheEffectsOfTheSeenUnitPointedAt)
     // A placed soldier of the player keeps his effects to his panel.
     info->SetUnit(a.id, true);
     EXPECT_EQ(shown(), 0);
+}
+
+}   // namespace
+
+namespace {
+
+std::string WindowLayout()
+{
+    for (const screengen::ScreenFile& file : screengen::ScreenFiles())
+        if (std::string(file.window) == "TactGameWnd")
+            return screengen::WindowText(file, true);
+    return "";
+}
+
+// The soldier panels' frame over a real soldier: once he is wounded, the tutorial's topic on health
+// comes up, once, and never in the tutorial's own mission.
+TEST_F(RadialUnits, AWoundedSoldierRaisesTheHealthTopicOnceOutsideTheTutorialMission)
+{
+    tutorials.Topics().resize(CTactGameWnd::HEALTH_TUTORIAL_TOPIC + 1);
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2));
+    mng->AssignSquadSlot(0, a.id);
+    CTactGameWnd window(&desktop);
+    ASSERT_EQ(window.LoadDefinitionFromString(WindowLayout().c_str()), 0);
+    window.SetGame(&game);
+    CUnitHealth& health = a.GetStratUnit()->GetCharacter()->health;
+    struct Case
+    {
+        bool wounded;
+        int missionKind;   // -1: no mission
+        bool raised;
+    };
+    for (const Case& c : {Case{false, -1, false}, Case{true, CTactGameWnd::TUTORIAL_MISSION_KIND, false},
+                          Case{true, 3, true}, Case{true, -1, true}}) {
+        SCOPED_TRACE(std::to_string(c.wounded) + " " + std::to_string(c.missionKind));
+        tutorials.Topics().clear();
+        tutorials.Topics().resize(CTactGameWnd::HEALTH_TUTORIAL_TOPIC + 1);
+        tutorials.ProcessQueue().clear();
+        health.HealAll();
+        if (c.wounded)
+            health.AddDamage(0, 1, 0);
+        ASSERT_EQ(health.GetHitPoints() < health.GetMaxHitPoints(), c.wounded);
+        CMission mission;
+        mission.missionOrigin = c.missionKind;
+        game.SetMission(c.missionKind >= 0 ? &mission : nullptr);
+        window.UpdateSoldierPanels();
+        window.UpdateSoldierPanels();
+        EXPECT_EQ(tutorials.ProcessQueue(),
+                  c.raised ? std::vector<int>{CTactGameWnd::HEALTH_TUTORIAL_TOPIC} : std::vector<int>{});
+        game.SetMission(nullptr);
+    }
+    window.SetGame(nullptr);
+    desktop.GetGUIWndManager()->ForgetWindow(&window);
 }
 
 }   // namespace
