@@ -763,7 +763,9 @@ void AddCapsule(World& world, const std::string& path, const std::string& modelN
     world.AddConfig(path, config);
 }
 
-// The capsule's markers: its top and bottom as the deployment screen shows them.
+// The capsule's markers: its top and bottom as the deployment screen shows them: every landing
+// point offered (grey), the one chosen (green) and the one under the pointer, which a click would
+// choose (light green).
 void AddCapsuleMarkers(World& world)
 {
     static const struct
@@ -772,7 +774,7 @@ void AddCapsuleMarkers(World& world)
         Colour top, bottom;
     } states[] = {{"minimap", {0.75, 0.8, 0.9}, {0.45, 0.5, 0.6}},
                   {"canplace", {0.3, 0.9, 0.35}, {0.15, 0.6, 0.2}},
-                  {"unplace", {0.95, 0.25, 0.2}, {0.65, 0.12, 0.1}}};
+                  {"unplace", {0.75, 1.0, 0.45}, {0.5, 0.78, 0.28}}};
     for (const auto& s : states) {
         modelgen::ModelDesc top;
         top.name = std::string("kapsle-vrsek_") + s.state;
