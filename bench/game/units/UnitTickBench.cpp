@@ -6,9 +6,10 @@
 // the unit's tables of who perceives it every 20 ticks from its own phase. BM_FlatTick steps copies
 // of the same entries kept in flat arrays (start, length, action per entry; plan index and tick per
 // unit) by the same rule and raises the same events to the same kind of listener. BM_FlatSightTick
-// does that and the same perception work over flat arrays: on the same phases, each unit's view of
-// every other (health, range, distance), the eight tables' entries with their draws, and a score
-// where one can be above 0. BM_UnitStep runs the units' own updates without the checks.
+// does that and the same perception work over flat arrays: on the same phases, the units near
+// enough to perceive the owner from a grid of the units built each tick, and those whose entries
+// are not quiet, the eight tables' entries of those with their draws and a score where one can be
+// above 0, the draws of every other unit taken at once. BM_UnitStep runs the units' own updates without the checks.
 // BM_UnitTick30 is BM_UnitTick with the first 30 units, for how the tick grows with the units.
 // BM_Summary (run last) prints the ratios (goals: 3 against the flat loop with perception, 12 for
 // 300 units against 30) and checks that the manager and the loops raised the same number of events
@@ -250,8 +251,15 @@ struct FlatSight
     std::vector<int32_t> fromTick, lastSeen;
     std::vector<char> visible;
     std::vector<int32_t> sideSeen;   // owner * TABLES + table: the side entry's observer, -1 none
-    std::vector<float> distance;     // by observer, during an update
+    std::vector<uint8_t> awake;      // owner * units + observer: an entry not quiet or the side's observer
     uint32_t random = 1;
+    // The grid of the units by their points (cells of CELL), each cell's units from cellStart.
+    static constexpr float CELL = 500.0f;
+    float minX = 0.0f, minY = 0.0f;
+    int columns = 0, rows = 0;
+    std::vector<int> cellStart, cellUnits, cellOf, near;
+    std::vector<float> reach;
+    float maxReach = 0.0f;
 };
 
 FlatSight MakeFlatSight(const CUnitMng& m)
@@ -283,6 +291,7 @@ FlatSight MakeFlatSight(const CUnitMng& m)
     f.lastSeen.assign(n * n * FlatSight::TABLES, VIS_TICK_INFINITE);
     f.visible.assign(n * n * FlatSight::TABLES, 0);
     f.sideSeen.assign(n * FlatSight::TABLES, -1);
+    f.awake.assign(n * n, 0);
     return f;
 }
 
@@ -292,24 +301,104 @@ int FlatDraw(FlatSight& f)
     return int((f.random >> 16) & 32767u);
 }
 
-// One update of the owner's tables: every other unit's view, then each table's entries in turn.
+// Takes k draws at once, the generator's step composed with itself by squaring, as the tables do.
+void FlatSkip(FlatSight& f, size_t k)
+{
+    uint32_t a = 214013u, c = 2531011u, runA = 1u, runC = 0u;
+    for (; k != 0; k >>= 1) {
+        if (k & 1u) {
+            runA = a * runA;
+            runC = a * runC + c;
+        }
+        c = a * c + c;
+        a = a * a;
+    }
+    f.random = runA * f.random + runC;
+}
+
+// The units' grid by their points, built again each tick as the sight index is, with each unit's
+// farthest reach of its senses (the eye senses' fading fifth included).
+void FlatGrid(FlatSight& f)
+{
+    const int n = f.units;
+    f.reach.assign(size_t(n), 0.0f);
+    f.maxReach = 0.0f;
+    float minX = f.x[0], minY = f.y[0], maxX = f.x[0], maxY = f.y[0];
+    for (int e = 0; e < n; ++e) {
+        for (int table = 0; table < FlatSight::TABLES; ++table)
+            f.reach[size_t(e)] = std::max(f.reach[size_t(e)], f.range[size_t(e) * FlatSight::TABLES + size_t(table)] *
+                                                                  f.rangeFactor[size_t(e)] * 1.2f);
+        f.maxReach = std::max(f.maxReach, f.reach[size_t(e)]);
+        minX = std::min(minX, f.x[size_t(e)]);
+        minY = std::min(minY, f.y[size_t(e)]);
+        maxX = std::max(maxX, f.x[size_t(e)]);
+        maxY = std::max(maxY, f.y[size_t(e)]);
+    }
+    f.minX = minX;
+    f.minY = minY;
+    f.columns = int((maxX - minX) / FlatSight::CELL) + 1;
+    f.rows = int((maxY - minY) / FlatSight::CELL) + 1;
+    f.cellStart.assign(size_t(f.columns * f.rows) + 1, 0);
+    f.cellOf.resize(size_t(n));
+    for (int e = 0; e < n; ++e) {
+        const int cell = int((f.y[size_t(e)] - minY) / FlatSight::CELL) * f.columns +
+                         int((f.x[size_t(e)] - minX) / FlatSight::CELL);
+        f.cellOf[size_t(e)] = cell;
+        ++f.cellStart[size_t(cell) + 1];
+    }
+    for (size_t c = 1; c < f.cellStart.size(); ++c)
+        f.cellStart[c] += f.cellStart[c - 1];
+    f.cellUnits.resize(size_t(n));
+    std::vector<int> fill(f.cellStart.begin(), f.cellStart.end() - 1);
+    for (int e = 0; e < n; ++e)
+        f.cellUnits[size_t(fill[size_t(f.cellOf[size_t(e)])]++)] = e;
+}
+
+// One update of the owner's tables: the observers near enough to perceive it (from the grid) and
+// those whose entries are not quiet, each table's entries of them in turn; every other observer
+// takes only its draw, taken at once up to the next one looked at.
 void FlatPerceive(FlatSight& f, int o, int32_t t)
 {
     const int n = f.units;
     const float spread = 0.9f * f.eyeHeight[size_t(o)];
-    // Each observer's distance, once for the eight tables.
-    f.distance.resize(size_t(n));
-    for (int e = 0; e < n; ++e) {
+    float factor = 0.0f;
+    for (int table = 0; table < FlatSight::TABLES; ++table)
+        factor = std::max(factor, f.flagrancy[size_t(o) * FlatSight::TABLES + size_t(table)] / f.stealth[size_t(o)]);
+    const auto distance = [&f, o](int e) {
         const float dx = f.x[size_t(e)] - f.x[size_t(o)], dy = f.y[size_t(e)] - f.y[size_t(o)],
                     dz = f.z[size_t(e)] - f.z[size_t(o)];
-        f.distance[size_t(e)] = std::sqrt(dx * dx + dy * dy + dz * dz);
-    }
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    std::vector<int>& near = f.near;
+    near.clear();
+    const float query = f.maxReach * factor * 1.01f + 2.0f + spread;
+    const int x0 = std::max(0, int((f.x[size_t(o)] - query - f.minX) / FlatSight::CELL));
+    const int x1 = std::min(f.columns - 1, int((f.x[size_t(o)] + query - f.minX) / FlatSight::CELL));
+    const int y0 = std::max(0, int((f.y[size_t(o)] - query - f.minY) / FlatSight::CELL));
+    const int y1 = std::min(f.rows - 1, int((f.y[size_t(o)] + query - f.minY) / FlatSight::CELL));
+    for (int cy = y0; cy <= y1; ++cy)
+        for (int cx = x0; cx <= x1; ++cx) {
+            const int cell = cy * f.columns + cx;
+            for (int k = f.cellStart[size_t(cell)]; k < f.cellStart[size_t(cell) + 1]; ++k) {
+                const int e = f.cellUnits[size_t(k)];
+                if (e != o && !(distance(e) - spread > f.reach[size_t(e)] * factor * 1.01f + 2.0f))
+                    near.push_back(e);
+            }
+        }
+    const uint8_t* awake = &f.awake[size_t(o) * size_t(n)];
+    for (int e = 0; e < n; ++e)
+        if (awake[e])
+            near.push_back(e);
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
     for (int table = 0; table < FlatSight::TABLES; ++table) {
         const size_t row = (size_t(o) * FlatSight::TABLES + size_t(table)) * size_t(n);
-        for (int e = 0; e < n; ++e) {
-            if (e == o)
-                continue;
-            const float d = f.distance[size_t(e)];
+        int consumed = 0;
+        for (int e : near) {
+            const int before = e - int(o < e);
+            FlatSkip(f, size_t(before - consumed));
+            consumed = before + 1;
+            const float d = distance(e);
             const float r = f.range[size_t(e) * FlatSight::TABLES + size_t(table)] * f.rangeFactor[size_t(e)] *
                             f.flagrancy[size_t(o) * FlatSight::TABLES + size_t(table)] / f.stealth[size_t(o)];
             const bool may = f.healthy[size_t(e)] && r > 0.0f && d - spread <= 1.2f * r;
@@ -339,6 +428,18 @@ void FlatPerceive(FlatSight& f, int o, int32_t t)
             if (f.lastSeen[i] < VIS_TICK_INFINITE && t - f.lastSeen[i] < 60)
                 f.visible[i] = 1;
         }
+        FlatSkip(f, size_t(n - 1 - consumed));
+    }
+    // Which of the looked-at observers have an entry that is not quiet (or name the side entry).
+    for (int e : near) {
+        bool on = false;
+        for (int table = 0; table < FlatSight::TABLES && !on; ++table) {
+            const size_t i = (size_t(o) * FlatSight::TABLES + size_t(table)) * size_t(n) + size_t(e);
+            on = f.visible[i] || f.fromTick[i] < VIS_TICK_INFINITE ||
+                 (f.lastSeen[i] < VIS_TICK_INFINITE && t - f.lastSeen[i] < 60) ||
+                 f.sideSeen[size_t(o) * FlatSight::TABLES + size_t(table)] == e;
+        }
+        f.awake[size_t(o) * size_t(n) + size_t(e)] = on;
     }
 }
 
@@ -354,13 +455,15 @@ void BM_FlatSightTick(benchmark::State& state)
         FlatCounter counter;
         state.ResumeTiming();
         const double start = ThreadSeconds();
-        for (int t = 0; t < TICKS; ++t)
+        for (int t = 0; t < TICKS; ++t) {
+            FlatGrid(sight);
             for (int u = 0; u < UNITS; ++u) {
                 FlatStep(plans, u, counter);
                 const int32_t c = ++sight.counter[size_t(u)];
                 if ((sight.player[size_t(u)] && c % 10 == 0) || c % 20 == 0)
                     FlatPerceive(sight, u, t);
             }
+        }
         benchmark::DoNotOptimize(sight.visible.data());
         Fastest(g_sightSeconds, ThreadSeconds() - start);
         g_sightEvents = counter.events;

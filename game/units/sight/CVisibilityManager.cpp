@@ -7,6 +7,7 @@
 #include "game/tact/scene/CTactScene.h"
 #include "game/units/unit/CTactUnit.h"
 #include "game/units/manager/CUnitMng.h"
+#include "game/units/sight/CSightIndex.h"
 #include "olk/Random.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@ namespace {
 
 const ISightScene* g_sightScene = nullptr;
 IUnitMarkerView* g_markerView = nullptr;
+bool g_useIndex = true;
+bool g_inUnitTick = false;
 CViewManager* g_activeViews = nullptr;
 uint32_t g_tableRandom = 1;
 
@@ -136,8 +139,11 @@ struct SUpdateScratch
     // and those with an entry that is not quiet (or named by a group). Every other one only takes
     // its draw, and runs of those are skipped with the draws taken at once.
     std::vector<int> visited;
-    // The draws taken by the observers before each place in `observers` (one more entry at the end).
+    // The draws taken by the observers before each place in `observers`, and at the end all of
+    // them (those of the observers left out of `observers` by the sight index included).
     std::vector<int> drawsBefore;
+    // The places the sight index names, during an update.
+    std::vector<int> near;
 };
 
 // The update running now (updates do not nest in practice; a nested one brings its own).
@@ -183,6 +189,7 @@ void CVisibilityManager::Bind(CTactUnit* unit)
     m_owner = unit;
     ++m_tableEdits;
     forceUpdateCache = true;
+    NoteChanged();
 }
 
 CUnitMng* CVisibilityManager::Units() const
@@ -194,6 +201,8 @@ void CVisibilityManager::Tick()
 {
     if (!m_owner)
         return;
+    // The owner's own tick may have moved it or changed its senses.
+    CSightIndex::NoteTicked(m_owner->GetUnitMng(), m_owner->id);
     ++m_tickCounter;
     if (m_tickCounter % 28 == 0)
         UpdateCache();
@@ -202,7 +211,12 @@ void CVisibilityManager::Tick()
         const CUnitMng* units = Units();
         if (units && int(enemyLoSTable.seenByUnits.size()) != units->GetUnitCount())
             ResetTables();
+        // Within the manager's tick the sight index follows the units; an update asked for from
+        // outside it looks at every unit.
+        const bool outer = g_inUnitTick;
+        g_inUnitTick = true;
         UpdateAllTables();
+        g_inUnitTick = outer;
     }
 }
 
@@ -210,12 +224,14 @@ void CVisibilityManager::FrameUpdate()
 {
     if (forceUpdateCache)
         UpdateCache();
-    const auto now = std::chrono::steady_clock::now();
-    if (m_frameStarted) {
-        const float ms = std::chrono::duration<float, std::milli>(now - m_lastFrame).count();
-        markerRot -= 0.002f * ms;
-    }
-    m_lastFrame = now;
+    if (!m_owner)
+        return;
+    // The marker turns with the game's own clock (its ticks and the part of the running one), so a
+    // paused game holds it and a replay turns it alike; a clock that went back (a load) turns nothing.
+    const uint32_t now = m_owner->GetAnimTime();
+    if (m_frameStarted && now > m_lastFrameMs)
+        markerRot -= 0.002f * float(now - m_lastFrameMs);
+    m_lastFrameMs = now;
     m_frameStarted = true;
 }
 
@@ -249,6 +265,7 @@ void CVisibilityManager::UpdateCache()
         if (differs) {
             cached = value;
             m_cacheChanged = true;
+            NoteChanged();
         }
     };
     store(fogFieldId, field, !(fogFieldId.pId == field.pId && fogFieldId.x == field.x && fogFieldId.y == field.y));
@@ -269,6 +286,7 @@ void CVisibilityManager::ResetTables()
         return;
     const size_t count = size_t(Units()->GetUnitCount());
     ++m_tableEdits;
+    NoteChanged();
     for (int m = 0; m <= MODES; ++m) {
         SModeTable& table = m < MODES ? modeTables[m] : enemyLoSTable;
         table.seenByUnits.resize(count);
@@ -289,6 +307,41 @@ void CVisibilityManager::SeedRandom(uint32_t seed)
     g_tableRandom = seed;
 }
 
+void CVisibilityManager::UseSightIndex(bool on)
+{
+    g_useIndex = on;
+}
+
+void CVisibilityManager::NoteChanged()
+{
+    if (m_owner)
+        CSightIndex::NoteChanged(m_owner->GetUnitMng(), m_owner->id);
+}
+
+void CVisibilityManager::GetSightBounds(Vector3& eyes, float& slack, float& senseReach, float& losReach) const
+{
+    const SObserverView v = ObserverView();
+    eyes = v.cached;
+    slack = v.world.Distance(v.cached);
+    senseReach = losReach = 0.0f;
+    if (!m_owner)
+        return;
+    const std::vector<CUnitDetection>& records = m_owner->tactCharacter.viewPosibilities;
+    const auto able = [&records](int mode) { return size_t(mode) < records.size() && records[size_t(mode)].isAble; };
+    for (int mode = 0; mode < MODES; ++mode) {
+        if (!able(mode))
+            continue;
+        const bool eyeSense = mode == 0 || mode == 2 || mode == 3 || mode == 4;
+        const float r = std::fabs(records[size_t(mode)].range * v.rangeFactor) * (eyeSense ? 1.2f : 1.0f);
+        // A reach that is not a number bounds nothing: the index takes the unit into every query.
+        senseReach = std::isnan(r) ? r : std::max(senseReach, r);
+        if (std::isnan(senseReach))
+            break;
+    }
+    if (able(ENEMY_LOS))
+        losReach = std::fabs(records[size_t(ENEMY_LOS)].range);
+}
+
 void CVisibilityManager::UpdateAllTables()
 {
     CUnitMng* units = Units();
@@ -303,7 +356,6 @@ void CVisibilityManager::UpdateAllTables()
     SUpdateScratch* const outer = g_update;
     g_update = &scratch;
     scratch.observers.clear();
-    m_views.clear();
     m_target = TargetView();
     scratch.sight[0] = SightPoint(0);
     scratch.sight[1] = SightPoint(1);
@@ -344,28 +396,13 @@ void CVisibilityManager::UpdateAllTables()
     // taken only where it is read: for observers that are not hurt (only they can score) and for
     // those visited below.
     const std::vector<std::unique_ptr<CTactUnit>>& list = units->GetUnits();
-    m_views.assign(list.size(), SObserverView{});
+    const size_t count = list.size();
     const auto takeView = [this, &list](int id) {
         const CTactUnit* u = list[size_t(id)].get();
         if (u && u != m_owner && u->placed)
             m_views[size_t(id)] = u->visibility.ObserverView();
     };
-    for (const auto& ptr : list) {
-        CTactUnit* e = ptr.get();
-        if (!e || e == m_owner || !e->placed)
-            continue;
-        SObserverRef ref;
-        ref.unit = e;
-        ref.id = e->id;
-        ref.side = e->GetSide();
-        ref.squad = e->actSquad;
-        ref.drawn = !m_owner->isEventUnit || e->IsPlayerControlled();
-        scratch.observers.push_back(ref);
-    }
-    // The views are found by unit id.
-    std::erase_if(scratch.observers,
-                  [this](const SObserverRef& ref) { return ref.id < 0 || ref.id >= int(m_views.size()); });
-    for (SObserverRef& ref : scratch.observers) {
+    const auto judge = [&](SObserverRef& ref) {
         const CTactUnit* u = list[size_t(ref.id)].get();
         if (u && u != m_owner && u->placed && u->GetHealthState() == 0) {
             takeView(ref.id);
@@ -373,21 +410,97 @@ void CVisibilityManager::UpdateAllTables()
         } else {
             ref.mayScore = false;
         }
-    }
+    };
     const int32_t t = units->GetGameTick();
-    const size_t count = m_views.size();
     const uint32_t edits = m_tableEdits;
     // Which observers have an entry that is not quiet is known from the last update while nothing
     // else wrote the tables, the unit count is the same, the clock has not gone back and every
     // observer's squad entry was looked at.
     bool awakeKnown = m_awakeEdits == edits && m_awake.size() == count && t >= m_awakeTick;
-    int squadLimit = 0;
-    scratch.drawsBefore.assign(1, 0);
-    for (SObserverRef& ref : scratch.observers) {
-        scratch.drawsBefore.push_back(scratch.drawsBefore.back() + int(ref.drawn));
-        squadLimit = std::max(squadLimit, ref.squad + 1);
+    // The squads looked at: those of every placed unit (the sight index knows them all).
+    CSightIndex* index = g_useIndex && g_inUnitTick && !m_owner->isEventUnit ? CSightIndex::For(*units) : nullptr;
+    int squadLimit = std::max(0, m_owner->actSquad + 1);
+    if (index)
+        squadLimit = std::max(squadLimit, index->SquadLimit());
+
+    // Through the index: only the observers that may score and those whose entries are not quiet
+    // are looked at; the others (every placed unit but the owner, each taking one draw) are counted
+    // from the index. It serves when every observer's entry is known, the tables are sized for every
+    // unit and the target's senses' factor is finite.
+    bool indexed = index && awakeKnown && squadLimit <= m_awakeSquads && m_owner->id >= 0 &&
+                   m_owner->id < index->Size() && index->Entry(m_owner->id).placed;
+    for (int m = 0; m <= MODES && indexed; ++m)
+        indexed = (m < MODES ? modeTables[m] : enemyLoSTable).seenByUnits.size() >= count;
+    float targetFactor = 0.0f;
+    if (indexed && m_target.stealth > 0.0f)
+        for (int mode = 0; mode < MODES; ++mode)
+            targetFactor = std::max(targetFactor, std::fabs(m_target.flagrancy[mode] / m_target.stealth));
+    indexed = indexed && std::isfinite(targetFactor);
+    if (indexed) {
+        std::vector<int>& near = scratch.near;
+        near.clear();
+        index->Query(m_target.model, targetSpread, targetFactor, near);
+        for (size_t id = 0; id < count; ++id)
+            if (m_awake[id])
+                near.push_back(int(id));
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        if (m_views.size() != count)
+            m_views.resize(count);
+        const int ownerPlace = m_owner->id;
+        scratch.drawsBefore.clear();
+        for (int place : near) {
+            const CTactUnit* u = list[size_t(place)].get();
+            const bool placed = u && u->placed;
+            if (placed != index->Entry(place).placed) {
+                indexed = false;   // placed or taken away unnoticed: every unit is looked at
+                break;
+            }
+            if (!placed || place == ownerPlace)
+                continue;
+            SObserverRef ref;
+            ref.unit = list[size_t(place)].get();
+            ref.id = place;
+            ref.side = ref.unit->GetSide();
+            ref.squad = ref.unit->actSquad;
+            ref.drawn = true;
+            m_views[size_t(place)] = SObserverView{};
+            judge(ref);
+            scratch.observers.push_back(ref);
+            scratch.drawsBefore.push_back(index->PlacedBefore(place) - int(ownerPlace < place));
+        }
+        if (indexed) {
+            scratch.drawsBefore.push_back(index->PlacedCount() - 1);
+        } else {
+            scratch.observers.clear();
+        }
     }
-    awakeKnown = awakeKnown && squadLimit <= m_awakeSquads;
+    if (!indexed) {
+        m_views.assign(count, SObserverView{});
+        for (const auto& ptr : list) {
+            CTactUnit* e = ptr.get();
+            if (!e || e == m_owner || !e->placed)
+                continue;
+            SObserverRef ref;
+            ref.unit = e;
+            ref.id = e->id;
+            ref.side = e->GetSide();
+            ref.squad = e->actSquad;
+            ref.drawn = !m_owner->isEventUnit || e->IsPlayerControlled();
+            scratch.observers.push_back(ref);
+        }
+        // The views are found by unit id.
+        std::erase_if(scratch.observers,
+                      [this](const SObserverRef& ref) { return ref.id < 0 || ref.id >= int(m_views.size()); });
+        for (SObserverRef& ref : scratch.observers)
+            judge(ref);
+        scratch.drawsBefore.assign(1, 0);
+        for (SObserverRef& ref : scratch.observers) {
+            scratch.drawsBefore.push_back(scratch.drawsBefore.back() + int(ref.drawn));
+            squadLimit = std::max(squadLimit, ref.squad + 1);
+        }
+        awakeKnown = awakeKnown && squadLimit <= m_awakeSquads;
+    }
     scratch.visited.clear();
     for (size_t place = 0; place < scratch.observers.size(); ++place) {
         const SObserverRef& ref = scratch.observers[place];
@@ -404,9 +517,11 @@ void CVisibilityManager::UpdateAllTables()
     if (m_tableEdits != edits)
         return;   // written during the update (a unit revealed itself): the next one visits all
     // Observers that were not visited only took their draws: their entries stayed quiet. The
-    // others, and units that are not observers now (they are not placed), are looked at again.
+    // others, and units that are not observers now (they are not placed), are looked at again;
+    // through the index only the visited ones are (an entry of a unit that is not placed changes
+    // only by a write to the tables, after which every unit is looked at).
     std::vector<uint8_t>& look = m_awakeLook;
-    look.assign(count, 1);
+    look.assign(count, indexed ? 0 : 1);
     if (awakeKnown) {
         for (const SObserverRef& ref : scratch.observers)
             look[size_t(ref.id)] = 0;
@@ -514,12 +629,12 @@ void CVisibilityManager::UpdateModeTable(SModeTable& table, int scoringMode, boo
     // one. A table not sized for every unit is updated observer by observer.
     const bool skips = table.seenByUnits.size() >= m_views.size();
     const size_t places = skips ? scratch.visited.size() : scratch.observers.size();
-    int taken = 0;
+    int consumed = 0;   // the draws of the observers up to the last one looked at
     for (size_t k = 0; k < places; ++k) {
         const int place = skips ? scratch.visited[k] : int(k);
         SObserverRef& ref = scratch.observers[size_t(place)];
-        SkipTableRandom(size_t(scratch.drawsBefore[size_t(place)] - scratch.drawsBefore[size_t(taken)]));
-        taken = place + 1;
+        SkipTableRandom(size_t(scratch.drawsBefore[size_t(place)] - consumed));
+        consumed = scratch.drawsBefore[size_t(place)] + int(ref.drawn);
         if (ref.id >= int(table.seenByUnits.size()))
             continue;   // the tables were not sized for this unit
         SSeenByUnit& unitEntry = table.seenByUnits[size_t(ref.id)];
@@ -607,8 +722,7 @@ void CVisibilityManager::UpdateModeTable(SModeTable& table, int scoringMode, boo
             }
         }
     }
-    if (skips)
-        SkipTableRandom(size_t(scratch.drawsBefore.back() - scratch.drawsBefore[size_t(taken)]));
+    SkipTableRandom(size_t(scratch.drawsBefore.back() - consumed));
 }
 
 // ---------------------------------------------------------------------------------------------

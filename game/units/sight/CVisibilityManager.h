@@ -14,7 +14,6 @@
 #include "animation/velk/SFieldId.h"
 #include "libvorrel/core/math/Vector3.h"
 
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -109,6 +108,7 @@ public:
 
     // --- per tick and per frame ---------------------------------------------------------------
     void Tick();
+    // Once a frame: the cache when forced, and the marker's turn by the game time since the last call.
     void FrameUpdate();
     void UpdateCache();
     // The tables sized to the unit count (kept entries keep their values); the owner sees itself.
@@ -146,7 +146,22 @@ public:
         TablesWritten();
         return mode == ENEMY_LOS ? enemyLoSTable : modeTables[mode];
     }
-    void TablesWritten() { ++m_tableEdits; }
+    void TablesWritten()
+    {
+        ++m_tableEdits;
+        NoteChanged();
+    }
+    // The owner was placed, taken away or moved other than by its own tick: the units' sight index
+    // reads it again.
+    void NoteMoved() { NoteChanged(); }
+    // What bounds the owner's perception for the sight index: the cached point its eye scores
+    // measure from, how far its world point lies from that, the farthest reach of its seven senses
+    // before a target's flagrancy and stealth (the eye senses' fading fifth included), and the enemy
+    // line of sight's range.
+    void GetSightBounds(Vector3& eyes, float& slack, float& senseReach, float& losReach) const;
+    // Whether a table update finds the observers that may perceive the owner through the sight index
+    // (the default) or by looking at every unit; both give the same tables and draws.
+    static void UseSightIndex(bool on);
 
     // --- scoring, with the owner as the observer -------------------------------------------------
     // How well the owner perceives the target in the mode (0..1); 0 for a mode outside 0..6 and 9.
@@ -231,11 +246,12 @@ private:
     void OnSquadSighting(CTactUnit& observer, int32_t t, bool announce, int tableIndex, bool requireUnhurt);
     int PlayerSquad() const;
     CUnitMng* Units() const;
+    void NoteChanged();
 
     CTactUnit* m_owner = nullptr;
     int m_tickCounter = 0;
     bool m_cacheChanged = true;
-    std::chrono::steady_clock::time_point m_lastFrame;
+    uint32_t m_lastFrameMs = 0;   // the game time of the last frame update, in ms
     bool m_frameStarted = false;
     std::vector<SObserverView> m_views;   // by unit id, during a table update
     STargetView m_target;

@@ -318,6 +318,7 @@ bool CTactUnit::Place(const SFieldId& field, int dir)
     currentData->planIndex = plan->Begin();
     currentData->action = PA_WAIT;
     placed = true;
+    visibility.NoteMoved();
     falling = false;
     fallInfo.isFallingOrLying = false;
     grData->pos = GetWorldPosition();
@@ -343,6 +344,7 @@ void CTactUnit::Unplace()
     currentData->planIndex = plan->Begin();
     currentData->action = PA_NOT_PLACED;
     placed = false;
+    visibility.NoteMoved();
     if (m_unitMng && m_unitMng->IsUnitCountLocked())
         m_unitMng->UpdateAllVisibility();
 }

@@ -58,6 +58,7 @@ SFieldId CTactUnit::StandingPlacement(const SFieldId& field, const Vector3& poin
 void CTactUnit::TakeFallField(const SFieldId& field)
 {
     currentData->field = field;
+    visibility.NoteMoved();
     currentData->targetField = field;
     if (CAtomicPlan* entry = placed ? GetCurrentEntry() : nullptr) {
         entry->field = field;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -406,19 +407,27 @@ TEST_F(Visibility, MarkersShowSensedAndOtherViewUnits)
     EXPECT_FALSE(markers.lastModelShown);
 }
 
-TEST_F(Visibility, TheMarkerTurnsTwoRadiansPerSecond)
+TEST_F(Visibility, TheMarkerTurnsTwoRadiansPerSecondOfGameTime)
 {
     CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
     Ready();
+    mng->SetStandaloneTick(10);
     eve.visibility.FrameUpdate();
-    const float before = eve.visibility.markerRot;
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(50)) {
-    }
+    const float start = eve.visibility.markerRot;
+    // However long the frames take, a game that stands still holds the marker.
     eve.visibility.FrameUpdate();
-    const float turned = before - eve.visibility.markerRot;
-    EXPECT_GE(turned, 0.1f - 1e-4f);
-    EXPECT_LT(turned, 0.5f);
+    EXPECT_EQ(eve.visibility.markerRot, start);
+    // Five ticks of 100 ms: one radian.
+    mng->SetStandaloneTick(15);
+    eve.visibility.FrameUpdate();
+    EXPECT_NEAR(start - eve.visibility.markerRot, 1.0f, 1e-5f);
+    // A clock set back (a load) turns nothing; from there it turns on with the game.
+    mng->SetStandaloneTick(3);
+    eve.visibility.FrameUpdate();
+    EXPECT_NEAR(start - eve.visibility.markerRot, 1.0f, 1e-5f);
+    mng->SetStandaloneTick(4);
+    eve.visibility.FrameUpdate();
+    EXPECT_NEAR(start - eve.visibility.markerRot, 1.2f, 1e-5f);
 }
 
 TEST_F(Visibility, ViewButtonsFollowTheSensesOfPlacedLivingPlayerUnits)
@@ -630,4 +639,82 @@ TEST_F(Visibility, AMixedSceneKeepsItsTablesTickForTick)
                                             13020276031946838187ull, 17986663909516782955ull,
                                             15404076979903269735ull, 11044535010359821139ull};
     EXPECT_EQ(digests, expected);
+}
+
+// The sight index leaves out of a table update only units that could not change it: a crowd on the
+// floor with short and long sight, hearing and the enemy line of sight, walking, one moved across
+// the floor, one hurt, one killed, one taken away and one set down during the run, gives after every
+// tick the tables (and so the draws) that looking at every unit gives.
+TEST_F(Visibility, TheSightIndexGivesTheTablesOfALookAtEveryUnit)
+{
+    const auto run = [this](bool indexed) {
+        CVisibilityManager::UseSightIndex(indexed);
+        olk::SRand(11);
+        std::vector<CTactUnit*> crowd;
+        for (int i = 0; i < 63 && crowd.size() < 34; ++i) {
+            const int x = 1 + 2 * (i % 9), y = 1 + 3 * (i / 9);
+            if ((x >= 15 && x < 17 && y >= 15 && y < 17) || (i * 5) % 3 == 2)
+                continue;
+            const int n = int(crowd.size());
+            CTactUnit& u = Plain(n % 2 ? ENEMY_SQUAD : PLAYER_SQUAD, u"Unit", F(x, y), 150.0f + float(n % 5) * 140.0f,
+                                 n % 8);
+            if (n % 3 == 0) {
+                CUnitDetection& hearing = u.GetCharacter().DetectionRecord(1);
+                hearing.isAble = true;
+                hearing.range = 260.0f;
+            }
+            if (n % 7 == 3) {
+                CUnitDetection& enemyLoS = u.GetCharacter().DetectionRecord(CVisibilityManager::ENEMY_LOS);
+                enemyLoS.isAble = true;
+                enemyLoS.range = 500.0f;
+            }
+            if (n % 2 == 0) {
+                const int dir = x < 10 ? 2 : 6;
+                u.PlanFromNow();
+                for (int r = 0; r < 4; ++r) {
+                    u.AppendMoveStep(12, u.GetLastPlannedField(), dir, 2, r == 0);
+                    u.AppendWait(5);
+                    u.AppendMoveStep(12, u.GetLastPlannedField(), (dir + 4) % 8, 2, false);
+                    u.AppendWait(7);
+                }
+                u.AppendIdle();
+            }
+            crowd.push_back(&u);
+        }
+        CTactUnit& late = Plain(ENEMY_SQUAD, u"Late", SFieldId(), 400.0f);
+        Ready();
+        for (const auto& u : mng->GetUnits())
+            u->visibility.SetTickCounter(u->id * 13 % 40);
+        std::vector<uint64_t> digests;
+        for (int t = 1; t <= 240; ++t) {
+            if (t == 30)
+                crowd[1]->GetStratUnit()->GetCharacter()->health.AddDamage(0, 0, 1000);
+            if (t == 70)
+                crowd[4]->GetStratUnit()->GetCharacter()->health.Kill();
+            if (t == 90)
+                EXPECT_TRUE(late.Place(F(1, 1, 2), 2)) << "set down on the far floor";
+            if (t == 110)
+                crowd[5]->Unplace();
+            if (t == 140)
+                EXPECT_TRUE(crowd[3]->Place(F(18, 18), 4)) << "moved across the floor";
+            mng->Tick();
+            digests.push_back(TablesDigest(*mng));
+        }
+        int seen = 0, unseen = 0;
+        for (const CTactUnit* u : crowd)
+            for (const CTactUnit* o : crowd)
+                if (u != o)
+                    (u->visibility.IsSeenByUnit(o->id, CVisibilityManager::ANY_MODE) ? seen : unseen) += 1;
+        EXPECT_GT(seen, 30) << "units see each other";
+        EXPECT_GT(unseen, 300) << "and many pairs are beyond every sense";
+        return digests;
+    };
+    const std::vector<uint64_t> indexed = run(true);
+    TearDown();
+    SetUp();
+    const std::vector<uint64_t> walked = run(false);
+    CVisibilityManager::UseSightIndex(true);
+    ASSERT_EQ(indexed.size(), walked.size());
+    for (size_t t = 0; t < indexed.size(); ++t)
+        ASSERT_EQ(indexed[t], walked[t]) << "the tables differ after tick " << t + 1;
 }
