@@ -2,6 +2,7 @@
 
 #include "game/configdb/items/EquipmentTables.h"
 #include "game/configdb/core/GameConfigDB.h"
+#include "game/equipgui/InventoryGrid.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
 #include "game/strat/economy/CEquipmentManager.h"
@@ -131,7 +132,10 @@ void CDummyItemPanel::ShowIconLoadedPart(bool show)
 int CDummyItemPanel::GetListKind(const CGUIWnd* control)
 {
     // An item control of a list lies in its entry, which lies in the list's item container.
-    for (const CGUIHierarchyObject* up = control ? control->GetParent() : nullptr; up; up = up->GetParent()) {
+    // A top window may be its own parent: the walk ends there, and at a depth no definition reaches.
+    int depth = 0;
+    for (const CGUIHierarchyObject* up = control ? control->GetParent() : nullptr; up && depth < 64;
+         up = up->GetParent() == up ? nullptr : up->GetParent(), ++depth) {
         const char* name = up->GetNameText();
         if (name && std::strcmp(name, "Store") == 0)
             return 0;
@@ -139,5 +143,9 @@ int CDummyItemPanel::GetListKind(const CGUIWnd* control)
             return 1;
     }
     const CGUIHierarchyObject* slot = control ? control->GetParent() : nullptr;
+    // In a soldier's grid the control lies in a square, and the square in its slot's control.
+    int x = 0, y = 0;
+    if (slot && ParseGridSquareName(slot->GetNameText(), x, y))
+        slot = slot->GetParent();
     return slot ? CEquipmentManager::FindSlotKind(slot->GetNameText()) : 39;
 }

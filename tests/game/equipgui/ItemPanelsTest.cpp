@@ -193,6 +193,11 @@ TEST(CDummyItemPanelKind, AnItemControlStandsForTheSlotItLiesIn)
         parent->AddChild(control, false);
         EXPECT_EQ(CDummyItemPanel::GetListKind(control), c.kind);
     }
+    // In a soldier's grid: a square of the slot's control.
+    CGUIControl* square = AddNamed(AddNamed(&root, "Belt"), "Square01");
+    auto* inGrid = new CDummyItemPanel(square);
+    square->AddChild(inGrid, false);
+    EXPECT_EQ(CDummyItemPanel::GetListKind(inGrid), 5);
     EXPECT_EQ(CDummyItemPanel::GetListKind(nullptr), 39);
 }
 
