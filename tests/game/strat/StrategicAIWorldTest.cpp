@@ -338,10 +338,24 @@ TEST_F(WorldOnTheStore, ALoadedGameFillsTheNeighbourListsAgain)
     for (SubTerritory& area : areas())
         area.neighbours.clear();
     areas()[20].areaeOwner = AREA_HUMAN;
+    ai().mainAreaId = 20;   // the game had started: the influences are dealt again
     ai().AfterLoad(2);
     EXPECT_EQ(areas()[20].neighbours.size(), 2u);
     EXPECT_EQ(areas()[20].mutantInfluence, 2);   // both neighbours are mutant areas
     EXPECT_EQ(ai().mutantAreasCount, int(areas().size()) - 1);
+}
+
+// A game saved in the opening mission, before the start dealt the areas out, keeps the influences
+// it was saved with.
+TEST_F(WorldOnTheStore, AGameSavedBeforeItStartedKeepsItsAreasInfluence)
+{
+    Build(true);
+    areas()[20].areaeOwner = AREA_HUMAN;
+    areas()[20].mutantInfluence = 5;
+    ASSERT_LT(ai().mainAreaId, 0);
+    ai().AfterLoad(2);
+    EXPECT_EQ(areas()[20].neighbours.size(), 2u);
+    EXPECT_EQ(areas()[20].mutantInfluence, 5);
 }
 
 // The strategic game hands its globe's store to the AI when it is made.
