@@ -28,12 +28,16 @@
 #include "game/tactgui/CDeploymentWnd.h"
 #include "game/tactgui/CTactGameWnd.h"
 #include "game/units/combat/CAfterShotMng.h"
+#include "game/units/unit/CTactUnit.h"
+#include "libvorrel/gui/cursors/GUIReplay.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 #include "platform/PlatSocket.h"
 #include "platform/PlatSystem.h"
+#include "platform/PlatTime.h"
 
 #include <ctime>
 #include <string>
@@ -56,6 +60,49 @@ std::string FormLogFileName()
     std::snprintf(stamp, sizeof(stamp), "_%i-%02i-%02i_%02i-%02i-%02i.txt", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return "logs/ZUN2/LOG_" + plat::GetComputerName() + "_" + plat::GetUserName() + stamp;
+}
+
+// The window manager of the running game, whose clock the game's own clocks follow.
+const GUIWndManager* g_clockManager = nullptr;
+
+// The milliseconds of the GUI clock: the frames' time steps summed, the recorded ones in a replay.
+uint32_t GuiClockMs()
+{
+    return g_clockManager ? g_clockManager->GetGuiClock() : 0;
+}
+
+// A replayed run's calendar: the calendar second its recording started at (the master seed is
+// taken from it) moved on by the replayed frames.
+int64_t ReplayCalendar()
+{
+    if (!g_clockManager)
+        return 0;
+    return int64_t(uint32_t(g_clockManager->GetRecord().randomSeed)) + int64_t(g_clockManager->GetGuiClock() / 1000);
+}
+
+int64_t g_stoppedCalendar = 0;
+bool g_replayCalendar = false;   // the calendar follows a replay
+
+int64_t StoppedReplayCalendar()
+{
+    return g_stoppedCalendar;
+}
+
+// The game's time-dependent choices read the frames' clock, never the machine's, so that a replay
+// takes them as its recording did. When a replayed game ends its calendar stands still where it was,
+// for what is written on the way out.
+void FollowGameClocks(GUIWndManager* manager)
+{
+    if (!manager && g_replayCalendar) {
+        g_stoppedCalendar = ReplayCalendar();
+        plat::SetCalendarSource(&StoppedReplayCalendar);
+        g_replayCalendar = false;
+    } else {
+        g_replayCalendar = manager && manager->IsReplaying();
+        plat::SetCalendarSource(g_replayCalendar ? &ReplayCalendar : nullptr);
+    }
+    g_clockManager = manager;
+    SetUnitVoiceClock(manager ? &GuiClockMs : nullptr);
 }
 
 } // namespace
@@ -120,12 +167,14 @@ void StartGame(const char* commandLine, GameStart& start)
     if (start.options.useRemoteData && !plat::net::NetStartup())
         OLK_REPORT("Unable to init WSA\n");
     start.window = CreateMainWindow(*start.app, start.options, start.game);
+    FollowGameClocks(start.window ? start.window->GetGUIWndManager() : nullptr);
 }
 
 void StopGame(GameStart& start)
 {
     if (start.options.useRemoteData && !plat::net::NetCleanup())
         OLK_REPORT("Unable to close WSA\n");
+    FollowGameClocks(nullptr);
     start.window = nullptr;
     start.game = nullptr;
     start.app.reset();

@@ -1,5 +1,6 @@
 #include "platform/PlatTime.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -8,6 +9,7 @@ namespace plat {
 namespace {
 using Clock = std::chrono::steady_clock;
 const Clock::time_point s_start = Clock::now();
+std::atomic<int64_t (*)()> s_calendarSource{nullptr};
 }
 
 int64_t QueryPerformanceCounter()
@@ -29,6 +31,19 @@ uint32_t GetTickCount()
 void Sleep(uint32_t milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int64_t GetCalendarTime()
+{
+    if (int64_t (*source)() = s_calendarSource.load())
+        return source();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void SetCalendarSource(int64_t (*source)())
+{
+    s_calendarSource.store(source);
 }
 
 } // namespace plat

@@ -305,7 +305,8 @@ public:
     // Types the empty leaves below node whose cell centroid lies inside the closed faces; raises the
     // leaf type count to type. The cells must be current.
     void FillLeaves(BSPNode* node, const BSPBuildPolygon* faces, int count, int type, bool& ambiguous);
-    // Five votes of rays into the upper half space (directions drawn with rand()); ambiguous is set
+    // Five votes of rays into the upper half space (directions drawn from a generator started from the
+    // point, so the answer depends on the point and the faces only); ambiguous is set
     // when the votes disagree and never cleared. False without faces.
     bool IsPointInside(const Vector3& point, const BSPBuildPolygon* faces, int count, bool& ambiguous) const;
     // False when the ray grazes the face; otherwise crossed tells whether the ray passes through it.

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -33,6 +34,29 @@ bool IsSurfaceSized(const Vector3& half)
     const float z = half.z * 2.0f;
     return x < 5000.0f && y < 5000.0f && z < 5000.0f && x * y < 2.5e7f && y * z < 2.5e7f && x * z < 2.5e7f;
 }
+
+// The engine's linear congruential generator (values 0 to 32767), started from the bits of a point.
+class RayDice
+{
+public:
+    explicit RayDice(const Vector3& point)
+    {
+        const float coordinates[3] = {point.x, point.y, point.z};
+        for (float coordinate : coordinates) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &coordinate, sizeof(bits));
+            m_state = (m_state ^ bits) * 16777619u;
+        }
+    }
+    int Next()
+    {
+        m_state = m_state * 214013u + 2531011u;
+        return int((m_state >> 16) & 0x7fffu);
+    }
+
+private:
+    uint32_t m_state = 2166136261u;
+};
 
 } // namespace
 
@@ -82,15 +106,19 @@ bool BSPTree::IsPointInside(const Vector3& point, const BSPBuildPolygon* faces, 
         return false;
     int insideVotes = 0;
     int outsideVotes = 0;
+    // The ray directions come from a generator of the point's own, so that the same faces always give
+    // the same answer for the same point, whatever the process drew before (a replayed run builds the
+    // same trees as its recording).
+    RayDice dice(point);
     for (int vote = 0; vote < INSIDE_VOTES; ++vote) {
         int sum = 0;
         for (int attempt = 0; attempt < ATTEMPTS_PER_VOTE; ++attempt) {
             // The order of the five draws is part of the rule: z, then y, then x.
-            const float r1 = float(std::rand());
-            const float r2 = float(std::rand());
-            const float r3 = float(std::rand());
-            const float r4 = float(std::rand());
-            const float r5 = float(std::rand());
+            const float r1 = float(dice.Next());
+            const float r2 = float(dice.Next());
+            const float r3 = float(dice.Next());
+            const float r4 = float(dice.Next());
+            const float r5 = float(dice.Next());
             Vector3 direction(r4 * RAND_SCALE - r5 * RAND_SCALE, r2 * RAND_SCALE - r3 * RAND_SCALE, r1 * RAND_SCALE);
             direction.Normalize();
 

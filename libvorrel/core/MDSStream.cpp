@@ -6,6 +6,7 @@
 #include "olk/CAString.h"
 #include "olk/COutStream.h"
 #include "olk/LogFacility.h"
+#include "platform/PlatTime.h"
 
 #include <algorithm>
 #include <cstring>
@@ -167,8 +168,10 @@ void MDSOutStream::Write2Floats(float a, float b) { WriteFloat(a); WriteFloat(b)
 
 void MDSOutStream::WriteDate()
 {
-    std::time_t now = std::time(nullptr);
-    const std::tm* local = std::localtime(&now);
+    // The calendar of the run: a replayed run writes the dates its recording gives.
+    const std::time_t now = static_cast<std::time_t>(plat::GetCalendarTime());
+    std::tm calendar{};
+    const std::tm* local = localtime_r(&now, &calendar);
     if (!local) {
         WriteDate(1, 1, 1970, 0, 0, 0);
         return;

@@ -13,6 +13,7 @@
 #include "libvorrel/window/BasicApp.h"
 #include "olk/CVirtualFileSystem.h"
 #include "olk/LogFacility.h"
+#include "platform/PlatTime.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -516,7 +517,7 @@ bool CProfileManager::CreateProfile(const olk::CLocString& name, int difficulty,
     }
     if (clash < 0)
         info.folderNumber = ~clash + 1;
-    info.creationTime = info.lastModified = static_cast<int>(std::time(nullptr));
+    info.creationTime = info.lastModified = static_cast<int>(plat::GetCalendarTime());
     info.difficulty = difficulty;
 
     olk::CAString folder;
