@@ -171,9 +171,15 @@ TEST_F(RunningMarkers, ASeenEnemyShowsItsBodyAndAHeardOneTheSensedMarker)
     EXPECT_TRUE(heardModel->IsModelHidden()) << "the sensed marker stands in place of the body";
     ASSERT_NE(heardModel->questionMark.node, nullptr);
     EXPECT_FALSE(heardModel->questionMark.node->IsHidden());
-    // The marker turns with the frames.
+    // The marker turns with the game's time: it holds while the game is paused and turns as it runs.
     const float turned = heard->visibility.markerRot;
     Frames(5);
+    EXPECT_EQ(heard->visibility.markerRot, turned);
+    const int32_t resumed = game->GetGameTick();
+    game->ResumeGame();
+    for (int frame = 0; frame < 300 && game->GetGameTick() - resumed < 2; ++frame)
+        shell.App().Idle();
+    game->PauseAndCheckObjectives();
     EXPECT_LT(heard->visibility.markerRot, turned);
 
     if (CCameraMng* cameras = game->GetCameraMng()) {
