@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     saved.waves.SetClock(&Clock());
     if (LoadRecordFile(&workingDirectory, path, saved, lsmState) != 0)
         return 0;
-    saved.waves.RecreateModels();
+    saved.waves.RebuildNodes();
     olk::CAString out;
     out = "output.txt";
     SaveRecordFile(&workingDirectory, out, saved, lsmState);

@@ -1,7 +1,7 @@
 // Records "CScannerWaves" ("waves") and "SScannerWave": the scan bubbles on screen when the game
 // was saved, with their progress, centre and radius. Saved-game content only. A loaded wave whose
 // life has no ticks, or whose centre or radius is no number, is dropped and reported; its progress
-// is kept within its life. The models are made again by RecreateModels once the scene is loaded.
+// is kept within its life. The models are made again by RebuildNodes once the scene is loaded.
 
 #include "game/items/SVec3Saveable.h"
 #include "game/records/tact/TactRecordKeys.h"

@@ -460,7 +460,7 @@ void CTactGame::AfterLoad()
     SetAnimTickRate();
     RemakeHoles();
     CScannerWaves::Instance().SetScene(m_mainSceneObject.get());
-    CScannerWaves::Instance().RecreateModels();
+    CScannerWaves::Instance().RebuildNodes();
     // A save made while a cutscene showed its actor holds the cutscene camera, but no cutscene
     // runs after a load to give the camera back: the player's camera is taken up again.
     if (CCameraMng* cameras = GetCameraMng())

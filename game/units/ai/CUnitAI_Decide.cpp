@@ -13,6 +13,8 @@
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/core/TactUtils.h"
 #include "game/units/ai/UnitAIScores.h"
+#include "game/units/combat/ActionPrediction.h"
+#include "game/units/combat/ItemModes.h"
 #include "game/units/manager/CSquadMng.h"
 #include "game/units/manager/CUnitMng.h"
 #include "game/units/manager/SquadAI.h"
@@ -168,53 +170,31 @@ CUnitAI::SPrediction CUnitAI::Predict(const SWeaponDesc& desc, const SFieldId& f
     CUnitMng* units = Units();
     CPlatformMng* map = units ? units->GetPlatforms() : nullptr;
     CItem* item = GetItemByDesc(desc);
-    if (!item || !m_unit || !map || !map->IsValidField(from) || !target.IsPlaced()) {
+    if (!item || !m_unit || !map || !map->IsValidField(from)) {
         p.code = 8;
         return p;
     }
-    const CItemModeEntry* entry = ModeOf(*item, desc.modeIndex);
-    const CItemWeapon* w = entry ? entry->GetWeapon() : nullptr;
-    if (!w) {
-        p.code = 5;
-        return p;
-    }
     p.distance = map->GetFieldPosition(from).Distance(target.GetWorldPosition());
-    p.timeCost = float(std::max(1, w->GetUseTicks(false)));
-    const int ammunition = AmmunitionTest(*m_unit, *item, desc.modeIndex);
-    if (ammunition == 2) {
-        p.code = 2;
+    // A heal is weighed as if the healer stood beside the patient, snap-aimed; an attack from the
+    // field with the described aim.
+    SActionQuery query;
+    query.actor = m_unit;
+    query.actorField = &from;
+    query.targetUnit = &target;
+    query.pellets = 1;
+    query.bodyPart = 4;
+    query.aimMode = heal ? 1 : desc.aimMode;
+    query.modeIndex = desc.modeIndex;
+    SActionPrediction prediction;
+    PredictAction(*item, query, prediction);
+    p.code = int(prediction.code);
+    p.needsReload = prediction.needsReload;
+    p.timeCost = float(prediction.timeCost);
+    if (p.code != 0 && p.code != 1)
         return p;
-    }
-    p.needsReload = ammunition == 1;
-    const bool melee = IsMeleeMode(*item, desc.modeIndex);
-    const float reach = heal || melee ? MELEE_REACH
-                        : item->IsRanged() ? item->GetRanged().GetRangePercent(false)
-                        : item->IsThrown() ? item->GetThrown().GetThrowRangePercent()
-                                           : 500.0f;
-    if (p.distance > reach) {
-        p.code = 2;
-        return p;
-    }
-    const float strength = std::max(0.0f, w->GetStrength(false));
-    const CStratUnit* soldier = target.GetStratUnit();
-    const CCharacter* c = soldier ? soldier->GetCharacter() : nullptr;
-    const float maximum = c && c->health.GetMaxHitPoints() > 0 ? float(c->health.GetMaxHitPoints()) : 100.0f;
-    float value = 0.0f;
-    if (heal) {
-        const float missing = c ? float(c->health.GetDamage(CUnitHealth::TEMPORARY)) : 0.0f;
-        value = std::min(strength, missing) / maximum * 100.0f;
-    } else {
-        // The chance falls off with the share of the reach used; the blow is the mode's strength.
-        const float chance = std::clamp(1.0f - p.distance / std::max(1.0f, reach) * 0.75f, 0.05f, 0.95f);
-        value = chance * std::min(strength, maximum) / maximum * 100.0f;
-    }
-    const bool ours = !m_unit->IsHostileToUnit(target);
-    // Harm to an enemy and help to a friend serve the unit's side; the reverse serves the other.
-    if (heal == ours)
-        p.friendlyTotal = value;
-    else
-        p.hostileTotal = value;
-    p.code = p.needsReload ? 1 : 0;
+    ScoreOutcomes(m_unit->GetSide(), prediction);
+    p.friendlyTotal = prediction.friendlyTotal;
+    p.hostileTotal = prediction.hostileTotal;
     return p;
 }
 

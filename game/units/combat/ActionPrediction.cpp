@@ -11,7 +11,7 @@
 #include "game/units/combat/HitChance.h"
 #include "game/units/manager/CUnitMng.h"
 #include "game/units/sight/CVisibilityManager.h"
-#include "game/units/standins/UnitStandins.h"
+#include "game/units/combat/ItemModes.h"
 #include "game/units/unit/CTactUnit.h"
 
 #include <algorithm>
@@ -210,6 +210,15 @@ void PredictShot(const CItem& item, const SActionQuery& q, const CItemModeEntry*
     (void)stats;
 }
 
+// One line-of-fire prediction per round of the mode, each round with its recoil.
+void PredictShots(const CItem& item, const SActionQuery& q, const CItemModeEntry* mode, const CItemWeapon& stats,
+                  SActionPrediction& result)
+{
+    const int rounds = Rounds(stats);
+    for (int shot = 0; shot < rounds; ++shot)
+        PredictShot(item, q, mode, stats, shot, result);
+}
+
 void PredictScatter(const CItem& item, const SActionQuery& q, const CItemWeapon& stats, SActionPrediction& result)
 {
     CUnitMng* units = UnitsOf(q);
@@ -242,9 +251,7 @@ void CollectTargetArea(const CItem& item, const SActionQuery& q, const CItemMode
         }
         AddRoundOutcomes(item, q, stats, q.targetUnit, 1.0f, false, 1.0f, result);
     } else if ((performer.IsRanged() && rangedType == RANGED_GUN) || fling) {
-        const int rounds = Rounds(stats);
-        for (int shot = 0; shot < rounds; ++shot)
-            PredictShot(item, q, mode, stats, shot, result);
+        PredictShots(item, q, mode, stats, result);
     } else if (performer.IsRanged() || performer.IsThrown()) {
         PredictScatter(item, q, stats, result);
     } else if (q.targetUnit) {

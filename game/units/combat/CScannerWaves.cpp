@@ -136,7 +136,7 @@ void CScannerWaves::Update()
     }
 }
 
-void CScannerWaves::RecreateModels()
+void CScannerWaves::RebuildNodes()
 {
     for (SScannerWave& w : m_waves) {
         DeleteNode(w.node);

@@ -4,7 +4,7 @@
 // with the scan's radius; the wave's model ("Bublina", from Tactical/Models/Effects/ScannerWave.txt)
 // grows to the radius through its animated material for one second of render time and is then
 // removed. The program has one list (Instance), which the tactical game saves with its waves; after
-// a load RecreateModels makes their models again. Render time is the program manager's real-time
+// a load RebuildNodes makes their models again. Render time is the program manager's real-time
 // clock. Record "CScannerWaves" ("SScannerWave"). Main thread.
 
 #include "libvorrel/core/math/Matrix4.h"
@@ -62,7 +62,7 @@ public:
     // Waves whose time is up go with their models (called every frame).
     void Update();
     // After a load: every wave's model made again, scaled by how far it had grown.
-    void RecreateModels();
+    void RebuildNodes();
     // Every wave and model goes (a mission ends).
     void Clear();
 

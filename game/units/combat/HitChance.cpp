@@ -7,6 +7,7 @@
 
 #include "game/items/CItem.h"
 #include "game/strat/people/CUnitAttribute.h"
+#include "game/units/combat/ItemModes.h"
 #include "game/units/unit/CTactUnit.h"
 #include "game/units/manager/CUnitMng.h"
 #include "game/units/sight/CVisibilityManager.h"

@@ -9,7 +9,7 @@
 // (CUnitMng::SetSquadSource). Records "CSquadMng", "CTactSquad", "SUnitDefinition". Main thread.
 
 #include "game/tact/core/CTactMngBase.h"
-#include "game/units/standins/UnitStandins.h"
+#include "game/units/manager/UnitSquad.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 #include "olk/CAString.h"
 

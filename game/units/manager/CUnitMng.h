@@ -14,7 +14,7 @@
 #include "game/tact/core/CTactMngBase.h"
 #include "game/units/manager/CSelection.h"
 #include "game/units/unit/CTactUnit.h"
-#include "game/units/standins/UnitStandins.h"
+#include "game/units/manager/UnitSquad.h"
 
 #include <cstdint>
 #include <memory>

@@ -10,6 +10,7 @@
 #include "game/strat/people/CStratUnit.h"
 #include "game/units/combat/ActionPrediction.h"
 #include "game/units/combat/CTactEquipment.h"
+#include "game/units/combat/ItemModes.h"
 #include "game/units/manager/CUnitMng.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 

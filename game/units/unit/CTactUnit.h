@@ -19,7 +19,9 @@
 #include "game/units/unit/MindControler.h"
 #include "game/units/unit/UnitData.h"
 #include "game/units/auras/CAuraManager.h"
-#include "game/units/standins/UnitStandins.h"
+#include "game/units/ai/CUnitAI.h"
+#include "game/units/manager/UnitSquad.h"
+#include "game/units/unit/CTactCharacter.h"
 #include "libvorrel/core/math/Vector3.h"
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "game/units/combat/ActionPrediction.h"
 #include "game/units/combat/CProjectileMng.h"
 #include "game/units/combat/CTactEquipment.h"
+#include "game/units/combat/ItemModes.h"
 #include "game/units/unit/CTactUnit.h"
 #include "game/units/manager/CUnitMng.h"
 #include "game/units/combat/HitChance.h"

@@ -8,6 +8,7 @@
 #include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CGroundInventory.h"
 #include "game/items/CItem.h"
+#include "game/units/combat/ItemModes.h"
 #include "game/units/manager/CUnitMngRayBoxes.h"
 
 #include <algorithm>
@@ -100,7 +101,7 @@ TEST_F(UnitMng, SquadSlots)
 
 TEST_F(UnitMng, AFailedCheckStillChecksEveryOtherPlayerUnit)
 {
-    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2));
+    [[maybe_unused]] CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2));
     CTactUnit& b = Soldier(PLAYER_SQUAD, u"Bo", F(6, 2));
     // a's next step is the idle (a failure); b has a wait planned next.
     b.PlanFromNow();

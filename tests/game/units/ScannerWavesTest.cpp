@@ -137,9 +137,10 @@ TEST_F(ScannerWaves, LoadedWavesThatCannotBeShownAreDroppedWithAReport)
             std::regex_replace(text, std::regex(c.pattern), c.replacement, std::regex_constants::format_first_only);
         ASSERT_EQ(Load(copy, damaged), 0) << c.what;
         ASSERT_EQ(copy.GetWaves().size(), c.kept) << c.what;
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(copy.GetWaves()[0].ticksLeft, c.ticksLeft) << c.what;
-        copy.RecreateModels();   // without a scene: no models, no failure
+        }
+        copy.RebuildNodes();   // without a scene: no models, no failure
         copy.Update();
     }
 }

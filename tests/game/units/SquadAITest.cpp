@@ -193,9 +193,11 @@ TEST_F(SquadBrain, ALosingSquadRetreatsWhenTheDrawAllowsIt)
     }
     EXPECT_GT(retreats, 0);
     EXPECT_GT(stays, 0);
-    for (int i = 0; i < 2; ++i)
-        if (foe.GetAI().Retreating)
+    for (int i = 0; i < 2; ++i) {
+        if (foe.GetAI().Retreating) {
             EXPECT_EQ(foe.GetAI().UnitTask(foe.GetUnitId(i)).type, SUT_WITHDRAW);
+        }
+    }
 }
 
 TEST_F(SquadBrain, ADeadEndSendsOnlyPartOfAPatrol)

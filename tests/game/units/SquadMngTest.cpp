@@ -503,9 +503,11 @@ TEST_F(DefaultEquipment, ARaceDefinitionGetsARifleWithAMagazineLoadedAndTwoGiven
     const auto items = Carried(*squad->GetUnit(0)->GetStratUnit());
     ASSERT_EQ(Count(items, "AK47/74"), 1);
     EXPECT_EQ(Count(items, "Rifle magazine"), 2);
-    for (const auto& item : items)
-        if (item.first == "AK47/74")
+    for (const auto& item : items) {
+        if (item.first == "AK47/74") {
             EXPECT_GT(item.second, 0);
+        }
+    }
     EXPECT_EQ(Count(items, "Cultist"), 0);
     EXPECT_EQ(squad->GetUnit(0)->AI->aiType, 3);
 }

@@ -1,6 +1,7 @@
 // The unit AI of a computer-controlled unit: its state and record, its decisions (weapon, target,
 // firing field, healing, withdrawal) and how it carries out its tasks through the unit's orders.
 
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/units/ai/CUnitAI.h"
 #include "game/units/unit/CTactUnit.h"
 #include "tests/game/units/SquadTestSupport.h"
@@ -212,6 +213,21 @@ TEST_F(UnitAIWorld, ASquadChangeDropsTheSquadTaskType)
 class UnitAIDecisions : public UnitAIWorld
 {
 protected:
+    void SetUp() override
+    {
+        UnitAIWorld::SetUp();
+        // The predictions weigh hits and heals by the damage types' shares: thirteen types, each
+        // half permanent, 0.3 temporary and 0.2 stun.
+        db().dmgTypeTable.Records().clear();
+        for (int d = 0; d < 13; ++d) {
+            CDmgTypeRecord row;
+            row.id = d + 1;
+            row.dmgPerm = 0.5f;
+            row.dmgTemp = 0.3f;
+            row.dmgStun = 0.2f;
+            db().dmgTypeTable.Records().push_back(row);
+        }
+    }
     CTactUnit& Armed(const char* item, int floor, int x, int y, int side = 2)
     {
         CTactSquad* squad = squads->AddSquad(side == 2 ? "Foes" : "Others");
@@ -242,6 +258,9 @@ protected:
         EXPECT_TRUE(soldier.Place(Field(floor, x, y), 2));
         seen.seen.insert({by.AI->GetSquad()->index, soldier.id});
         units->SetStandaloneTick(tick);
+        // The unit's own sight has it too: the predictions aim only at what the side sees.
+        soldier.visibility.ResetTables();
+        soldier.visibility.RevealTo(by);
         by.AI->GetSquad()->GetAI().Perceive();
         return soldier;
     }

@@ -6,6 +6,7 @@
 #include "game/tact/core/CTactGame.h"
 #include "game/units/combat/CProjectileMng.h"
 #include "game/units/combat/CSlowProjectile.h"
+#include "game/units/combat/ItemModes.h"
 #include "tests/game/units/SightTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -325,8 +326,9 @@ TEST_F(UnitAttackEntries, GunFireIsRepeatedOnlyWhenNothingElseIsPlanned)
         eve.PlanFromNow();
         ASSERT_TRUE(eve.AppendUseEnd(0, AtUnit(tom)));
         const int end = eve.GetPlan().Last();
-        if (c.waitAfter)
+        if (c.waitAfter) {
             ASSERT_TRUE(eve.AppendWait(5));
+        }
         ASSERT_TRUE(eve.AppendIdle());
         const int last = eve.GetPlan().Last();
         EXPECT_EQ(eve.RepeatAttack(end), c.repeated) << c.waitAfter;

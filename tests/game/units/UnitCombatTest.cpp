@@ -167,8 +167,9 @@ TEST_F(UnitCombat, RoundsCountTheDrawsBelowTheChanceAfterOneSpecialDraw)
         const CTactUnit::SShotResult r = eve.ResolveShot(param, half, 0, 3, 0, 15, false);
         EXPECT_EQ(r.hits, hits) << seed;
         EXPECT_EQ(r.hit, hits > 0);
-        if (hits > 0)
+        if (hits > 0) {
             EXPECT_EQ(r.special, special);
+        }
     }
 }
 

@@ -104,8 +104,9 @@ TEST_F(UnitEquipment, ReequippingWaitsForAnEmptyRightHand)
     EXPECT_FALSE(ada.ReequipSimilarWeapon(*grenade, inv)) << "the right hand holds the rifle";
     CTactUnit& bo = Soldier(PLAYER_SQUAD, u"Bo", F(6, 2));
     CInventory* boInv = bo.currentData->inventory;
-    if (boInv)
+    if (boInv) {
         EXPECT_FALSE(bo.ReequipSimilarWeapon(*grenade, *boInv)) << "nothing of its kind";
+    }
 }
 
 TEST_F(UnitEquipment, PickedUpAndDroppedItemsStayWithTheUnitOrUnderIt)

@@ -1,5 +1,6 @@
 // The single-unit orders: what each appends to the plan and the failure codes it returns.
 
+#include "game/units/combat/ItemModes.h"
 #include "tests/game/units/UnitTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -160,8 +160,9 @@ protected:
         u->actSquad = u->origSquad = squad;
         // Statistics are not worked out here: no armour, every hit taken in full.
         u->GetCharacter().armourCoeff.assign(CTactCharacter::DAMAGE_TYPES, 1.0f);
-        if (at.IsSet())
+        if (at.IsSet()) {
             EXPECT_TRUE(u->Place(at, dir));
+        }
         return *u;
     }
 

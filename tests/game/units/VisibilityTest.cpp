@@ -611,10 +611,12 @@ TEST_F(Visibility, AMixedSceneKeepsItsTablesTickForTick)
     uint64_t running = 0, last = 0;
     int changes = 0;
     for (int t = 1; t <= 300; ++t) {
-        if (t == 20)
+        if (t == 20) {
             EXPECT_NE(units[0]->currentData->field, F(2, 2)) << "the units walk";
-        if (t == 120)
+        }
+        if (t == 120) {
             EXPECT_TRUE(late.Place(F(7, 7), 6));
+        }
         if (t == 60)
             units[2]->GetStratUnit()->GetCharacter()->health.AddDamage(0, 0, 1000);
         if (t == 150)

@@ -1,39 +1,8 @@
-#include "game/units/standins/UnitStandins.h"
+#include "game/units/combat/ItemModes.h"
 
 #include "game/items/CItem.h"
 #include "game/strat/people/CCharacter.h"
 #include "game/strat/people/CStratUnit.h"
-#include "game/units/unit/CTactUnit.h"
-
-#include <cstring>
-
-// The stand-in reach of a ranged weapon: 20 world units per range percent.
-int CheckAttackFeasibility(const SAttackQuery& query, SAttackFeasibility& out)
-{
-    out = SAttackFeasibility{};
-    CItem* item = query.attacker ? query.attacker->GetHandItem(2, query.queued ? 1 : 0, true) : nullptr;
-    if (!item)
-        return 1;
-    if (item->IsFirearm() && item->GetFirearm().GetRounds() <= 0) {
-        out.outOfAmmunition = true;
-        return 1;
-    }
-    if (query.range > 0.0f && item->IsRanged() && query.range > item->GetRanged().GetRangePercent(false) * 20.0f)
-        return 2;
-    return 0;
-}
-
-bool IsItemResearched(const CItem* item)
-{
-    if (!item || std::strcmp(item->definitionName.c_str(), "Unresearchable technology") == 0)
-        return false;
-    // Every attached item must pass too.
-    const CItemList& attached = item->GetAttachments();
-    for (int i = 0; i < attached.GetCount(); ++i)
-        if (const CItem* a = attached.GetAt(i); a && !IsItemResearched(a))
-            return false;
-    return true;
-}
 
 int GetFireReadiness(const CItem& item, int modeIndex)
 {
