@@ -432,6 +432,19 @@ CSlowProjectile::STrajectory CSlowProjectile::FindArcTrajectory(const Vector3& f
 // The tick
 // ---------------------------------------------------------------------------------------------
 
+std::vector<Vector3> CSlowProjectile::FlightPath() const
+{
+    std::vector<Vector3> points{fromPos};
+    if (flightTime > 0.0f && std::isfinite(flightTime)) {
+        // At most 0.1 s apart, and never more than a thousand of them.
+        const int steps = std::min(1000, int(std::ceil(flightTime * 10.0f)));
+        for (int i = 1; i < steps; ++i)
+            points.push_back(PointAt(float(i) * 0.1f));
+    }
+    points.push_back(PointAt(flightTime));
+    return points;
+}
+
 Vector3 CSlowProjectile::PointAt(float t) const
 {
     if (!(flightTime > 0.0f)) {

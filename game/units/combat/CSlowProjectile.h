@@ -129,6 +129,9 @@ public:
 
     // The flight's present point.
     Vector3 GetPosition() const { return actPos; }
+    // The points of the prepared flight every 0.1 s from the launch point, the last one where it
+    // ends.
+    std::vector<Vector3> FlightPath() const;
     const Matrix4& GetOrientation() const { return m_orientation; }
     SceneNode* GetModel() const { return m_model; }
     // The manager to tell when a registered projectile goes; null: none.

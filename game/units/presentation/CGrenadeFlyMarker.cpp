@@ -97,3 +97,11 @@ void CGrenadeFlyMarker::Hide()
     m_nodes.clear();
     m_shownIn = nullptr;
 }
+
+void CGrenadeFlyMarker::Forget()
+{
+    m_nodes.clear();
+    m_shownIn = nullptr;
+    m_segmentModel = m_impactModel = nullptr;
+    m_models = nullptr;
+}

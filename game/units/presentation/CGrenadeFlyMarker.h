@@ -33,6 +33,9 @@ public:
     // The path through the points replaces the one shown; no points: nothing is shown.
     void ShowPath(const std::vector<Vector3>& points);
     void Hide();
+    // The scene and the model manager are gone: the nodes and models are let go untouched, so the
+    // destructor touches neither.
+    void Forget();
     const std::vector<SceneNode*>& GetNodes() const { return m_nodes; }
 
     // The segment's placement: at from, turned about z and then y onto the way to to, stretched

@@ -3,6 +3,7 @@
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
+#include "game/units/presentation/CGrenadeFlyMarker.h"
 #include "game/units/unit/AtomicPlan.h"
 #include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/model/BasicModelBase.h"
@@ -74,9 +75,17 @@ CPlanMarkers::CPlanMarkers(CTactGame* game, const CPlatformMng* map)
             m_models[k] = m_modelMng->Load(MODEL_FILES[k], true);
 }
 
+CPlanMarkers::~CPlanMarkers()
+{
+    if (m_throwPath)
+        m_throwPath->Forget();
+}
+
 void CPlanMarkers::Release()
 {
     RemoveAll();
+    m_throwPath.reset();
+    m_throwPathId = -1;
     if (m_modelMng)
         for (BasicModelBase*& model : m_models)
             if (model)
@@ -288,4 +297,19 @@ void CPlanMarkers::RemoveFrom(int k)
     for (auto it = from; it != m_markers.end(); ++it)
         DeleteMarker(*it);
     m_markers.erase(from, m_markers.end());
+}
+
+void CPlanMarkers::ShowThrowPath(int projectileId, const std::vector<Vector3>& points)
+{
+    if (projectileId == m_throwPathId)
+        return;
+    m_throwPathId = projectileId;
+    if (projectileId < 0 || points.empty()) {
+        if (m_throwPath)
+            m_throwPath->Hide();
+        return;
+    }
+    if (!m_throwPath)
+        m_throwPath = std::make_unique<CGrenadeFlyMarker>(m_game);
+    m_throwPath->ShowPath(points);
 }

@@ -10,9 +10,11 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/core/math/Vector3.h"
 
+#include <memory>
 #include <vector>
 
 class BasicModelBase;
+class CGrenadeFlyMarker;
 class CAtomicPlanQueue;
 class CPlatformMng;
 class CTactGame;
@@ -52,7 +54,7 @@ public:
     CPlanMarkers(CTactGame* game, const CPlatformMng* map);
     // The owner calls Release while the scene and the model manager live; the destructor touches
     // neither (a set left over when they have gone leaves its nodes to the scene).
-    ~CPlanMarkers() = default;
+    ~CPlanMarkers();
     // Every marker goes and the models are given back.
     void Release();
     CPlanMarkers(const CPlanMarkers&) = delete;
@@ -72,6 +74,11 @@ public:
     // The markers of the plans up to and including the queue's begin index go (the step ending).
     void RemoveUpTo(const CAtomicPlanQueue& queue);
     void RemoveAll();
+    // The flight path of the plan's throw (the projectile's id) is shown by the grenade flight
+    // marker, through the points; an id below 0 hides it. The same id again changes nothing.
+    void ShowThrowPath(int projectileId, const std::vector<Vector3>& points);
+    int GetThrowPathId() const { return m_throwPathId; }
+    const CGrenadeFlyMarker* GetThrowPath() const { return m_throwPath.get(); }
     int GetMemorySize() const { return 128 + 4 * int(m_markers.size()); }
 
     // Newest plan index first.
@@ -102,4 +109,6 @@ private:
     const CPlatformMng* m_map = nullptr;
     UScene* m_shownIn = nullptr;
     int m_variant = -2;   // none yet
+    std::unique_ptr<CGrenadeFlyMarker> m_throwPath;   // made when a throw is first shown
+    int m_throwPathId = -1;
 };

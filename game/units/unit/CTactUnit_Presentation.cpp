@@ -15,6 +15,7 @@
 #include "game/items/Equipment.h"
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/units/combat/CProjectileMng.h"
+#include "game/units/combat/CSlowProjectile.h"
 #include "game/strat/people/CStratUnit.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/units/manager/CUnitMng.h"
@@ -420,6 +421,22 @@ Matrix4 MarkerPlace(const Vector3& at, float angleDeg)
     return place;
 }
 
+// The first throw of the plan whose grenade has not left the hand: a ballistic projectile
+// prepared for a use entry; null when there is none.
+const CSlowProjectile* PlannedThrow(const CAtomicPlanQueue* plan)
+{
+    if (!plan)
+        return nullptr;
+    for (int k = plan->Begin(); k <= plan->Last(); ++k) {
+        const CAtomicPlan* entry = plan->At(k);
+        const CAttackParam* attack = entry && entry->action == PA_USE ? entry->GetAttackParam() : nullptr;
+        const CSlowProjectile* p = attack ? attack->slowProj : nullptr;
+        if (p && p->flightType == CSlowProjectile::FLIGHT_BALLISTIC && !p->launched && !p->exploded)
+            return p;
+    }
+    return nullptr;
+}
+
 }   // namespace
 
 bool CTactUnit::CreateMinimapMarker(bool player)
@@ -557,6 +574,13 @@ void CTactUnit::PlaceMarkers(bool showMarkers)
     }
     if (planMarkersStale && planMarkers)
         RebuildPlanMarkers();
+    if (planMarkers) {
+        // The selected unit's planned throw shows where the grenade will fly.
+        const CSlowProjectile* thrown = selected ? PlannedThrow(plan.get()) : nullptr;
+        const int id = thrown ? thrown->id : -1;
+        if (id != planMarkers->GetThrowPathId())
+            planMarkers->ShowThrowPath(id, thrown ? thrown->FlightPath() : std::vector<Vector3>());
+    }
 }
 
 void CTactUnit::CreateAnimPlanner()

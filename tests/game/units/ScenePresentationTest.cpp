@@ -8,6 +8,7 @@
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
 #include "game/units/combat/CAfterShotMng.h"
+#include "game/units/combat/CSlowProjectile.h"
 #include "game/units/presentation/CGrenadeFlyMarker.h"
 #include "game/units/presentation/CPlanMarkers.h"
 #include "game/units/presentation/CSelectionMarker.h"
@@ -808,4 +809,65 @@ TEST_F(ScenePresentation, APlansMarkersStandOnItsStepsAndGoWithThem)
     EXPECT_FALSE(ada.selectionMarker);
     ada.Unplace();
     mng->Bind(nullptr);
+}
+
+TEST_F(ScenePresentation, TheSelectedUnitsPlannedThrowShowsItsArcUntilTheGrenadeLeavesTheHand)
+{
+    for (const char* file : CPlanMarkers::MODEL_FILES)
+        world->archive.Write(file, QuadModel("marker", 0, 50, -5, 5, 0));
+    world->archive.Write(CSelectionMarker::MODEL_FILE, QuadModel("ring", -25, 25, -25, 25, 0));
+    mng->Bind(game.get());
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(3, 3), 0);
+    ada.SetSlot(2);
+    ada.UpdatePresentation();
+    ada.RefreshMarkers();
+    ASSERT_TRUE(ada.planMarkers);
+
+    // A grenade prepared for a throw 300 units east from 150 above the ground onto it.
+    CSlowProjectile grenade(CSlowProjectile::FLIGHT_BALLISTIC, CSlowProjectile::TRIGGER_LIFETIME);
+    const Vector3 from(100.0f, 100.0f, 150.0f), to(400.0f, 100.0f, 0.0f);
+    const CSlowProjectile::STrajectory arc = CSlowProjectile::FindArcTrajectory(from, to, 2000.0f, true);
+    ASSERT_EQ(arc.result, CSlowProjectile::REACH_OK);
+    grenade.fromPos = from;
+    grenade.distanceVec = Vector3(to.x - from.x, to.y - from.y, to.z - from.z);
+    grenade.launchElevation = arc.elevation;
+    grenade.launchVelocity = arc.velocity;
+    grenade.flightTime = 300.0f / (arc.velocity * std::cos(arc.elevation));
+    ada.PlanFromNow();
+    auto throwing = std::make_unique<CAttackParam>();
+    throwing->toDo = 2;
+    throwing->targetPoint = to;
+    throwing->slowProj = &grenade;   // the test's own: no id, so the entry never gives it back
+    ASSERT_TRUE(ada.AppendEntry(PA_USE, 30, std::move(throwing), ada.GetLastEntry()->stance));
+    ASSERT_TRUE(ada.AppendIdle());
+
+    // Not selected: no path.
+    ada.PlaceMarkers(false);
+    EXPECT_EQ(ada.planMarkers->GetThrowPathId(), -1);
+
+    // Selected: a segment from every point of the arc to the next and the impact marker at its end.
+    ada.selected = true;
+    ada.PlaceMarkers(false);
+    EXPECT_EQ(ada.planMarkers->GetThrowPathId(), grenade.id);
+    const std::vector<Vector3> path = grenade.FlightPath();
+    ASSERT_GE(path.size(), 3u);
+    EXPECT_NEAR(path.back().x, to.x, 0.5f);
+    EXPECT_NEAR(path.back().z, to.z, 0.5f);
+    ASSERT_NE(ada.planMarkers->GetThrowPath(), nullptr);
+    const std::vector<SceneNode*>& nodes = ada.planMarkers->GetThrowPath()->GetNodes();
+    ASSERT_EQ(nodes.size(), path.size());
+    // The middle segment starts above the straight line from the hand to the landing point.
+    const size_t mid = path.size() / 2;
+    const Vector3 start = NodePlace(nodes[mid]);
+    const float along = (start.x - from.x) / (to.x - from.x);
+    EXPECT_GT(start.z, from.z + (to.z - from.z) * along + 20.0f);
+    EXPECT_FLOAT_EQ((*nodes.back()->GetLocalMatrix())[14], path.back().z + CGrenadeFlyMarker::IMPACT_LIFT);
+
+    // The grenade leaves the hand: the path goes.
+    grenade.launched = true;
+    ada.PlaceMarkers(false);
+    EXPECT_EQ(ada.planMarkers->GetThrowPathId(), -1);
+    EXPECT_TRUE(ada.planMarkers->GetThrowPath()->GetNodes().empty());
+    ada.PlanFromNow();
+    ada.ReleaseMarkers();
 }
