@@ -412,7 +412,7 @@ bool CAreaMng::GetFieldAtAreaPoint(int index, const Vector3& point, SFieldId& fi
     return false;
 }
 
-void CAreaMng::OnLoaded()
+void CAreaMng::RefreshModelManager()
 {
     m_models = AppModels();
 }

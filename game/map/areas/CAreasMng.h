@@ -125,7 +125,8 @@ public:
     // True when the list holds a field afterwards.
     bool GetAreaFields(int index, std::vector<SFieldId>& fields) const;
     bool GetFieldAtAreaPoint(int index, const Vector3& point, SFieldId& field, bool retry) const;
-    void OnLoaded();
+    // The models come from the application window's model manager again (after a load).
+    void RefreshModelManager();
 
     // The "AreaMng" record: "areas", the owned set ("PTR").
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);

@@ -117,7 +117,7 @@ void CNodesInfoMng::Build()
     for (CNodeInfo* node : destructs)
         UpdateDestructModel(static_cast<CNodeInfoDestruct*>(node), true);
     SetActualMainLevel(m_levelsCount - 1);
-    AssignPlatforms();
+    LinkPlatforms();
     CountFields(m_root.get());
     if (buildNavigation)
         buildNavigation(m_root.get());
@@ -137,7 +137,7 @@ int CNodesInfoMng::PlatformFields(int index) const
     return PlatformInUse(index) ? m_descriptions->platforms[size_t(index)].FieldCount() : 0;
 }
 
-void CNodesInfoMng::AssignPlatforms()
+void CNodesInfoMng::LinkPlatforms()
 {
     PreOrder(m_root.get(), [&](CNodeInfo* node) {
         node->platforms.clear();

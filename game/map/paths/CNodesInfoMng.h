@@ -127,7 +127,9 @@ public:
     std::unique_ptr<CNodeInfo> SetRoot(std::unique_ptr<CNodeInfo> root);
     CNodeInfo* GetRoot() const { return m_root.get(); }
     void Build();
-    void AssignPlatforms();
+    // Every node lists again the platforms made from its scene node, and each of them takes the
+    // node's level (depth first from the root).
+    void LinkPlatforms();
     void CountFields(CNodeInfo* node);
     void UpdateBoundingBoxes(CNodeInfo* node);
 

@@ -57,6 +57,6 @@ int CAreaMng::LoadSave(int flags, CMDSStream* stream, const char* fieldName, int
     RECORD_KEY(LoadSavePointerField(flags, stream, "areas", m_areas, mask));
     RECORD_KEY(Close(flags, stream, "AreaMng"));
     if (flags & lsLoad)
-        OnLoaded();
+        RefreshModelManager();
     return 0;
 }

@@ -227,7 +227,7 @@ int CNodeInfo::LoadFile(olk::CVirtualFileSystem* fs, const char* path, int optio
 int CNodesInfoMng::LoadSave(int flags, CMDSStream* in, const char* fieldName, int mask)
 {
     if (!(flags & lsLoad) && (flags & lsSave))
-        AssignPlatforms();
+        LinkPlatforms();
     HeldStream held(stream, in);
     RECORD_KEY(Open(flags, in, "NodesInfoMng", fieldName));
     // The root is kept as a "NodeInfo" record whatever its kind, so that the slot reads back into

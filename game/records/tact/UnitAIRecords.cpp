@@ -1,6 +1,6 @@
 // Record "SquadAI" of a unit's AI (the unit record's "AI" slot) with its two task blocks "GT". The
 // unit, node and passage links are written as ids (-1 none) and read into the id members only; the
-// links come back when the unit is attached again (CUnitAI::RestoreLinks). What a save cannot mean
+// links come back when the unit is attached again (CUnitAI::IdsToLinks). What a save cannot mean
 // is put right after the load, logged: a negative think delay counts as 0 (the AI would never think
 // again), task types outside their tables become idle, a direction outside -1..7 becomes -1.
 

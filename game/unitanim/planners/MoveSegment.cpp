@@ -47,17 +47,17 @@ void MoveSegment::AddPart(const SegPart& part)
 {
     SegPart p = part;
     if (parts.empty()) {
-        p.distance = p.cumDistance = 0.0f;
+        p.distance = p.pathLength = 0.0f;
         p.cumTime = 0;
     } else {
         const SegPart& prev = parts.back();
         const float dx = p.position.x - prev.position.x, dy = p.position.y - prev.position.y,
                     dz = p.position.z - prev.position.z;
         p.distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-        p.cumDistance = prev.cumDistance + p.distance;
+        p.pathLength = prev.pathLength + p.distance;
         p.cumTime = TimeBefore(p.time, parts.front().time);
     }
-    totalLength = p.cumDistance;
+    totalLength = p.pathLength;
     totalTime = p.cumTime;
     parts.push_back(p);
 }
@@ -172,7 +172,7 @@ int MoveSegment::TruncateAtPlan(int planIndex)
         if (parts[i].planIndex == planIndex) {
             if (i + 1 < parts.size()) {
                 parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i) + 1, parts.end());
-                totalLength = parts.back().cumDistance;
+                totalLength = parts.back().pathLength;
                 totalTime = parts.back().cumTime;
             }
             break;

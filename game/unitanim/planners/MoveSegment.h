@@ -19,7 +19,7 @@ struct SegPart
     int planIndex = -1;
     int shapeId = 0;
     float distance = 0.0f;       // from the previous part
-    float cumDistance = 0.0f;
+    float pathLength = 0.0f;
     uint32_t cumTime = 0;        // ms from the first part
 };
 

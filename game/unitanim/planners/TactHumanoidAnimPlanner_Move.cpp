@@ -214,7 +214,7 @@ void TactHumanoidAnimPlanner::PlanWalkSteps(float a)
         }
         // Along the parts the step reaches; a slower part on the way makes the step slower.
         const size_t stepFirst = i;
-        for (int guard = 0; guard < MAX_SCAN && i + 1 < parts.size() && parts[i].cumDistance < next; ++guard) {
+        for (int guard = 0; guard < MAX_SCAN && i + 1 < parts.size() && parts[i].pathLength < next; ++guard) {
             ++i;
             if (parts[i].movementKind < h) {
                 h = parts[i].movementKind;
@@ -324,10 +324,10 @@ void TactHumanoidAnimPlanner::PlaceStepsOnSegment(float a, float x)
         }
         step.uPos = Lerp(A, B, m);
         const float d = m * L;
-        while (i + 1 < parts.size() && parts[i].cumDistance < d)
+        while (i + 1 < parts.size() && parts[i].pathLength < d)
             ++i;
-        const float span = parts[i].cumDistance - parts[i - 1].cumDistance;
-        float u = span > 0.0f ? (d - parts[i - 1].cumDistance) / span : 0.0f;
+        const float span = parts[i].pathLength - parts[i - 1].pathLength;
+        float u = span > 0.0f ? (d - parts[i - 1].pathLength) / span : 0.0f;
         if (!std::isfinite(u))
             u = 0.0f;
         if (IsCrawlOrProneStep(step))

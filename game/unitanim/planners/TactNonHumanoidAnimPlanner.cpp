@@ -388,10 +388,10 @@ void TactNonHumanoidAnimPlanner::PlanWalkPoses()
         const float d = static_cast<float>(k) * L / static_cast<float>(n);
         const float along = straight > 0.0f ? std::min(d, straight) / straight : 1.0f;
         const Vector3 at(A.x + (B.x - A.x) * along, A.y + (B.y - A.y) * along, A.z + (B.z - A.z) * along);
-        while (i + 1 < parts.size() && parts[i].cumDistance < d)
+        while (i + 1 < parts.size() && parts[i].pathLength < d)
             ++i;
         const float span = parts[i].distance;
-        float u = span > 0.0f ? (d - parts[i - 1].cumDistance) / span : 1.0f;
+        float u = span > 0.0f ? (d - parts[i - 1].pathLength) / span : 1.0f;
         u = std::isfinite(u) ? std::fmin(std::fmax(u, 0.0f), 1.0f) : 1.0f;
         const double t0 = parts[i - 1].time, t1 = parts[i].time;
         const double tv = std::trunc(t0 + u * (t1 - t0));

@@ -125,7 +125,7 @@ void CUnitAI::Reset()
 
 void CUnitAI::AfterLoad()
 {
-    RestoreLinks();
+    IdsToLinks();
 }
 
 CUnitMng* CUnitAI::Units() const
@@ -222,7 +222,7 @@ void CUnitAI::PrepareSave()
     }
 }
 
-void CUnitAI::RestoreLinks()
+void CUnitAI::IdsToLinks()
 {
     RefreshSquadLink();
     CUnitMng* units = Units();

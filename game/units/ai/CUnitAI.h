@@ -241,7 +241,7 @@ public:
     void PrepareSave();
     // Ids become links: units through the unit manager, nodes and passages by their index in the
     // node tree's lists (none for an id outside them).
-    void RestoreLinks();
+    void IdsToLinks();
     int LoadSave(int flags, CMDSStream* stream, const char* fieldName, int mask);
 
     // --- state (keys of the record where named so) -------------------------------------------------

@@ -29,7 +29,7 @@ TEST_F(MoveSegmentTest, ThreeMovesMakeFourPartsWithTheirTimes)
     const uint32_t times[] = {0, 300, 600, 900};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(segment.parts[i].time, times[i]);
-        EXPECT_NEAR(segment.parts[i].cumDistance, 50.0f * static_cast<float>(i), 1e-3f);
+        EXPECT_NEAR(segment.parts[i].pathLength, 50.0f * static_cast<float>(i), 1e-3f);
         EXPECT_EQ(segment.parts[i].position.x, 25.0f);   // the footprint offset
     }
     EXPECT_NEAR(segment.totalLength, 150.0f, 1e-3f);
