@@ -115,6 +115,22 @@ int CSaveManager::CheckNameClash(const SSaveInfo& info) const
     return fileTaken ? ~highest : 0;
 }
 
+namespace {
+
+CSaveManager::RealTimeSource g_realTimeSource = nullptr;
+
+}   // namespace
+
+void CSaveManager::SetRealTimeSource(RealTimeSource source)
+{
+    g_realTimeSource = source;
+}
+
+int32_t CSaveManager::CurrentRealTime()
+{
+    return g_realTimeSource ? g_realTimeSource() : static_cast<int32_t>(std::time(nullptr));
+}
+
 bool CSaveManager::SaveGame(const olk::CLocString& name, CGUIWnd* parent, int saveType, bool overwrite,
                             const olk::CAString& fileName)
 {
@@ -123,7 +139,7 @@ bool CSaveManager::SaveGame(const olk::CLocString& name, CGUIWnd* parent, int sa
     SSaveInfo info;
     info.name = name;
     info.name.EncodeText();
-    info.realTime = static_cast<int>(std::time(nullptr));
+    info.realTime = CurrentRealTime();
 
     olk::CVirtualFileSystem workingDirectory;
     const olk::CAString& folder = GetSavesFolder();

@@ -74,6 +74,12 @@ public:
     static constexpr const char* TABLES_DIFFER_TEXT = "ID_BODY_TEXT_SAVE_TABLES_DIFFER";
     // The fingerprint of the running game's configuration tables; empty without a database.
     static olk::CAString CurrentTablesFingerprint();
+    // The clock a save's real time is read from (seconds; by default the C library's time). A
+    // run that must write the same bytes for the same game (tests, replays) sets its own; null
+    // brings back the default.
+    using RealTimeSource = int32_t (*)();
+    static void SetRealTimeSource(RealTimeSource source);
+    static int32_t CurrentRealTime();
     bool LoadGameAt(int index);
     // Whether a save can be loaded at all, asked before a running game is left for it: its archive
     // opens, its "info" reads and carries the running game's tables (else WasRefusedForTables

@@ -14,6 +14,7 @@
 #include "tests/game/shell/ProfileTestSupport.h"
 
 #include <csignal>
+#include <ctime>
 #include <optional>
 #include <sys/resource.h>
 
@@ -187,6 +188,29 @@ TEST_F(SaveGames, NamesGiveFilesAndTheTypeGivesTheParts)
     EXPECT_TRUE(profiles->HasLastSave());
     EXPECT_TRUE(profiles->SelectLastSave(type));
     EXPECT_EQ(saves->GetSave(saves->GetSelectedSave())->realTime, profiles->GetCurrentProfile()->lastModified);
+}
+
+// A save's real time is read from the clock installed: two saves of one strategic game under one
+// fixed clock write the same archive, and the profile remembers that time as its last save.
+TEST_F(SaveGames, TheRealTimeComesFromTheInstalledClock)
+{
+    CSaveManager::SetRealTimeSource([] { return int32_t(1234567); });
+    const bool first = saves->SaveGame(Name(u"Same"), nullptr, 0, false, "");
+    const std::string once = ReadFile(folder + "Same.vfs");
+    const bool second = saves->SaveGame(Name(u"Same"), nullptr, 0, true, "");
+    const std::string twice = ReadFile(folder + "Same.vfs");
+    CSaveManager::SetRealTimeSource(nullptr);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(once.empty());
+    EXPECT_TRUE(once == twice);
+    ASSERT_EQ(saves->GetSaveCount(), 1);
+    EXPECT_EQ(saves->GetSave(0)->realTime, 1234567);
+    EXPECT_EQ(profiles->GetCurrentProfile()->lastModified, 1234567);
+    // Without it, the C library's clock.
+    const int32_t before = int32_t(std::time(nullptr));
+    ASSERT_TRUE(saves->SaveGame(Name(u"Now"), nullptr, 0, false, ""));
+    EXPECT_GE(profiles->GetCurrentProfile()->lastModified, before);
 }
 
 TEST_F(SaveGames, AnExistingNameIsReplacedOnlyWhenAllowed)
