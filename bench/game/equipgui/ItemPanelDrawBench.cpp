@@ -7,6 +7,7 @@
 // ratios, which should stay within 1.5, and how many of the 60 controls each side lit at their
 // centres (both must be 60).
 
+#include "bench/support/PairedTiming.h"
 #include "game/equipgui/CDummyItemPanel.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
@@ -26,6 +27,9 @@
 #include <vector>
 
 namespace {
+
+using benchsupport::FrameNs;
+using benchsupport::Median;
 
 constexpr int COLUMNS = 10;
 constexpr int ROWS = 6;
@@ -138,22 +142,6 @@ int LitCentres(const Fixture& f)
         lit += c[0] + c[1] + c[2] > 30 ? 1 : 0;
     }
     return lit;
-}
-
-double FrameNs(void (*frame)(Fixture&), Fixture& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    frame(f);
-    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
 // Rounds of BATCH frames of each side, the order alternating within a round; the median of the

@@ -11,6 +11,7 @@
 //   scene and camera, interleaved in rounds after a warm-up. BM_Summary prints the median of the
 //   rounds' ratios, which should stay within 1.15.
 
+#include "bench/support/PairedTiming.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/core/CTactManagerSeam.h"
 #include "game/tact/scene/CTactScene.h"
@@ -39,6 +40,9 @@
 #include <vector>
 
 namespace {
+
+using benchsupport::FrameNs;
+using benchsupport::Median;
 
 constexpr int UNIT_COUNT = 200;
 constexpr int VIEW = 512;
@@ -364,22 +368,6 @@ void SceneFrame(Fixture& f)
     f.Clear();
     static_cast<CSceneObject*>(f.scene)->Render();
     glFinish();
-}
-
-double FrameNs(void (*frame)(Fixture&), Fixture& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    frame(f);
-    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
 // The two renders measured side by side: after a warm-up of both (caches, driver state), rounds of

@@ -6,6 +6,7 @@
 // over flat arrays. Both run in interleaved rounds in the same process; the median of the rounds'
 // ratios is the figure, which should stay within 4.
 
+#include "bench/support/PairedTiming.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
 #include "game/tactgui/CRadialInfo.h"
@@ -30,6 +31,9 @@
 #include <vector>
 
 namespace {
+
+using benchsupport::FrameNs;
+using benchsupport::Median;
 
 constexpr int UNITS = 100;
 constexpr double ALLOWED = 4.0;
@@ -241,22 +245,6 @@ void PlainFrame(Fixture& f)
     }
     benchmark::DoNotOptimize(a.rotation.data());
     benchmark::DoNotOptimize(a.pointX.data());
-}
-
-double FrameNs(void (*frame)(Fixture&), Fixture& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    frame(f);
-    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
 // Rounds of BATCH frames of each side, the order alternating within a round: a disturbance of the
