@@ -87,6 +87,8 @@ protected:
     }
     void TearDown() override
     {
+        // The units go before the game a test may have bound them to: they leave its scene.
+        mng.reset();
         game.reset();
         world.reset();
         UnitWorld::TearDown();
