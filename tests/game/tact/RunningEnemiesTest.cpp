@@ -37,14 +37,8 @@ protected:
     {
         if (!mission.aiSquadsInfo.foe1Squad.empty() || !mission.aiSquadsInfo.foe2Squad.empty())
             return;
-        ASSERT_NE(g_GameConfigDB, nullptr);
-        const int raiders = g_GameConfigDB->squadTable.FindByName("Kelvor raiding party");
-        ASSERT_GE(raiders, 0);
         std::vector<int> members;
-        g_GameConfigDB->squadUnitTable.ComposeSquad(raiders, 5, members);
-        for (int index : members)
-            if (const CUnitRecord* unit = g_GameConfigDB->unitTable.GetAt(index))
-                mission.AddAISquadInfo(unit->name.c_str(), unit->aiType, unit->phase, 1);
+        tacttest::AddRaidingParty(mission, members);
     }
     void Picture(const char* name) { RunningGlobe::Picture(std::string("running-enemies-") + name, "enemies.tga"); }
 

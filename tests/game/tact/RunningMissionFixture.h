@@ -5,6 +5,7 @@
 // the road of a new game's first mission on the globe through its briefing, and the share of a
 // picture's pixels that show something lit.
 
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/globe/geosphere/CGeosphere.h"
 #include "game/globe/geosphere/SubTerritory.h"
 #include "game/shell/app/CGameApp.h"
@@ -31,8 +32,23 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tacttest {
+
+// Gives the mission the raiding party the opponents' table names for the villages' attackers; the
+// party's unit rows come back in members.
+inline void AddRaidingParty(CMission& mission, std::vector<int>& members)
+{
+    ASSERT_NE(g_GameConfigDB, nullptr);
+    const int raiders = g_GameConfigDB->squadTable.FindByName("Kelvor raiding party");
+    ASSERT_GE(raiders, 0);
+    members.clear();
+    g_GameConfigDB->squadUnitTable.ComposeSquad(raiders, 5, members);
+    for (int index : members)
+        if (const CUnitRecord* unit = g_GameConfigDB->unitTable.GetAt(index))
+            mission.AddAISquadInfo(unit->name.c_str(), unit->aiType, unit->phase, 1);
+}
 
 // A new game with the tutorial from the main menu: the menu's new game (command 11), then the
 // profiles window's start with the tutorial box ticked (command 22), and frames until the tactical

@@ -70,14 +70,8 @@ protected:
         // An origin the opponents' table has no row for brings no enemies: the mission is given
         // the raiding party the table names for the villages' attackers.
         if (first->aiSquadsInfo.foe1Squad.empty() && first->aiSquadsInfo.foe2Squad.empty()) {
-            ASSERT_NE(g_GameConfigDB, nullptr);
-            const int raiders = g_GameConfigDB->squadTable.FindByName("Kelvor raiding party");
-            ASSERT_GE(raiders, 0);
             std::vector<int> members;
-            g_GameConfigDB->squadUnitTable.ComposeSquad(raiders, 5, members);
-            for (int index : members)
-                if (const CUnitRecord* unit = g_GameConfigDB->unitTable.GetAt(index))
-                    first->AddAISquadInfo(unit->name.c_str(), unit->aiType, unit->phase, 1);
+            ASSERT_NO_FATAL_FAILURE(tacttest::AddRaidingParty(*first, members));
             // Their equipment is not shipped yet: at the mission's phase they are armed and dressed
             // as the first soldiers of a new game.
             savedUnitPhases = g_GameConfigDB->unitPhaseTable.Records();
