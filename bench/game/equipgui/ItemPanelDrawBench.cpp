@@ -28,7 +28,6 @@
 
 namespace {
 
-using benchsupport::FrameNs;
 using benchsupport::Median;
 
 constexpr int COLUMNS = 10;
@@ -165,28 +164,12 @@ void BM_SixtyItemPanels(benchmark::State& state)
     f.panelLit = LitCentres(f);
     PlainFrame(f);
     f.plainLit = LitCentres(f);
-    std::vector<double> ratios, panels, plains;
-    for (auto _ : state) {
-        for (int round = 0; round < ROUNDS; ++round) {
-            double panel = 0.0, plain = 0.0;
-            for (int k = 0; k < BATCH; ++k) {
-                if ((round + k) % 2 == 0) {
-                    panel += FrameNs(PanelFrame, f);
-                    plain += FrameNs(PlainFrame, f);
-                } else {
-                    plain += FrameNs(PlainFrame, f);
-                    panel += FrameNs(PanelFrame, f);
-                }
-            }
-            panels.push_back(panel / BATCH);
-            plains.push_back(plain / BATCH);
-            if (plain > 0.0)
-                ratios.push_back(panel / plain);
-        }
-    }
-    f.panelNs = Median(panels);
-    f.plainNs = Median(plains);
-    f.panelRatio = Median(ratios);
+    benchsupport::PairedSeries series;
+    for (auto _ : state)
+        series.AddRounds(PanelFrame, PlainFrame, f, ROUNDS, BATCH);
+    f.panelNs = Median(series.ours);
+    f.plainNs = Median(series.plain);
+    f.panelRatio = Median(series.ratios);
     state.counters["panel_frame_us"] = f.panelNs / 1000.0;
     state.counters["plain_frame_us"] = f.plainNs / 1000.0;
 }

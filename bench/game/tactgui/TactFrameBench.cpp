@@ -32,7 +32,6 @@
 
 namespace {
 
-using benchsupport::FrameNs;
 using benchsupport::Median;
 
 constexpr int UNITS = 100;
@@ -264,28 +263,12 @@ void BM_RadialInfosAndArrows(benchmark::State& state)
         WindowFrame(f);
         PlainFrame(f);
     }
-    std::vector<double> ratios, windows, plains;
-    for (auto _ : state) {
-        for (int round = 0; round < ROUNDS; ++round) {
-            double window = 0.0, plain = 0.0;
-            for (int k = 0; k < BATCH; ++k) {
-                if ((round + k) % 2 == 0) {
-                    window += FrameNs(WindowFrame, f);
-                    plain += FrameNs(PlainFrame, f);
-                } else {
-                    plain += FrameNs(PlainFrame, f);
-                    window += FrameNs(WindowFrame, f);
-                }
-            }
-            windows.push_back(window / BATCH);
-            plains.push_back(plain / BATCH);
-            if (plain > 0.0)
-                ratios.push_back(window / plain);
-        }
-    }
-    f.windowNs = Median(windows);
-    f.plainNs = Median(plains);
-    f.ratio = Median(ratios);
+    benchsupport::PairedSeries series;
+    for (auto _ : state)
+        series.AddRounds(WindowFrame, PlainFrame, f, ROUNDS, BATCH);
+    f.windowNs = Median(series.ours);
+    f.plainNs = Median(series.plain);
+    f.ratio = Median(series.ratios);
     state.counters["window_frame_us"] = f.windowNs / 1000.0;
     state.counters["plain_frame_us"] = f.plainNs / 1000.0;
 }
