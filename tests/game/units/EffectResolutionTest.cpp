@@ -7,6 +7,7 @@
 #include "game/units/combat/CItemEffects.h"
 #include "game/units/combat/EffectResolution.h"
 #include "olk/Random.h"
+#include "tests/game/units/DamageTypeRows.h"
 #include "tests/game/units/UnitTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,16 +38,7 @@ protected:
     void SetUp() override
     {
         UnitWorld::SetUp();
-        // Thirteen damage types, each half permanent, 0.3 temporary and 0.2 stun.
-        db().dmgTypeTable.Records().clear();
-        for (int d = 0; d < 13; ++d) {
-            CDmgTypeRecord row;
-            row.id = d + 1;
-            row.dmgPerm = 0.5f;
-            row.dmgTemp = 0.3f;
-            row.dmgStun = 0.2f;
-            db().dmgTypeTable.Records().push_back(row);
-        }
+        unittest::GiveEvenDamageTypes(db().dmgTypeTable);
         knife = table.Make("Browning knife");
         medikit = table.Make("Medikit");
     }

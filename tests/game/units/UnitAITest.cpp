@@ -4,6 +4,7 @@
 #include "game/configdb/core/GameConfigDB.h"
 #include "game/units/ai/CUnitAI.h"
 #include "game/units/unit/CTactUnit.h"
+#include "tests/game/units/DamageTypeRows.h"
 #include "tests/game/units/SquadTestSupport.h"
 #include "tests/support/MDSTextStreams.h"
 
@@ -216,17 +217,8 @@ protected:
     void SetUp() override
     {
         UnitAIWorld::SetUp();
-        // The predictions weigh hits and heals by the damage types' shares: thirteen types, each
-        // half permanent, 0.3 temporary and 0.2 stun.
-        db().dmgTypeTable.Records().clear();
-        for (int d = 0; d < 13; ++d) {
-            CDmgTypeRecord row;
-            row.id = d + 1;
-            row.dmgPerm = 0.5f;
-            row.dmgTemp = 0.3f;
-            row.dmgStun = 0.2f;
-            db().dmgTypeTable.Records().push_back(row);
-        }
+        // The predictions weigh hits and heals by the damage types' shares.
+        unittest::GiveEvenDamageTypes(db().dmgTypeTable);
     }
     CTactUnit& Armed(const char* item, int floor, int x, int y, int side = 2)
     {
