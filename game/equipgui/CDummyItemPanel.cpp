@@ -132,10 +132,9 @@ void CDummyItemPanel::ShowIconLoadedPart(bool show)
 int CDummyItemPanel::GetListKind(const CGUIWnd* control)
 {
     // An item control of a list lies in its entry, which lies in the list's item container.
-    // A top window may be its own parent: the walk ends there, and at a depth no definition reaches.
-    int depth = 0;
-    for (const CGUIHierarchyObject* up = control ? control->GetParent() : nullptr; up && depth < 64;
-         up = up->GetParent() == up ? nullptr : up->GetParent(), ++depth) {
+    // The walk ends at the root, which is its own parent.
+    for (const CGUIHierarchyObject* up = control ? control->GetParent() : nullptr; up;
+         up = up->IsRoot() ? nullptr : up->GetParent()) {
         const char* name = up->GetNameText();
         if (name && std::strcmp(name, "Store") == 0)
             return 0;

@@ -586,10 +586,8 @@ void CTactEquipWnd::OnDropTarget(CGUIHierarchyObject* targetObject)
         return;
     }
     // Onto the ground sheet or anything in it (the ground list and its entries): to the ground.
-    // The walk ends at a top window that is its own parent, and at a depth no definition reaches.
-    int depth = 0;
-    for (const CGUIHierarchyObject* up = target; up && depth < 64;
-         up = up->GetParent() == up ? nullptr : up->GetParent(), ++depth)
+    // The walk ends at the root, which is its own parent.
+    for (const CGUIHierarchyObject* up = target; up; up = up->IsRoot() ? nullptr : up->GetParent())
         if (up == equipSheet) {
             if (m_groundSheet)
                 m_groundSheet->OnDropOnPanel(dragged);
