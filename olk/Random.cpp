@@ -13,8 +13,7 @@ void SRand(uint32_t seed)
 
 int Rand()
 {
-    s_state = s_state * 214013u + 2531011u;
-    return static_cast<int>((s_state >> 16) & 0x7fff);
+    return NextRand(s_state);
 }
 
 } // namespace olk

@@ -13,4 +13,12 @@ constexpr int RAND_MAX_VALUE = 32767;
 void SRand(uint32_t seed);
 int Rand();   // 0 .. RAND_MAX_VALUE
 
+// One step of the same generator on a state of the caller's own, for a sequence no other draw may
+// disturb: the state moves on and its value (0 .. RAND_MAX_VALUE) comes back.
+inline int NextRand(uint32_t& state)
+{
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7fff);
+}
+
 } // namespace olk

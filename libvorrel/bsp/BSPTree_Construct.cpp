@@ -4,6 +4,7 @@
 #include "libvorrel/bsp/BSPTree.h"
 
 #include "libvorrel/bsp/BSPRecords.h"
+#include "olk/Random.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -35,7 +36,7 @@ bool IsSurfaceSized(const Vector3& half)
     return x < 5000.0f && y < 5000.0f && z < 5000.0f && x * y < 2.5e7f && y * z < 2.5e7f && x * z < 2.5e7f;
 }
 
-// The engine's linear congruential generator (values 0 to 32767), started from the bits of a point.
+// The engine's generator on a state of its own, started from the bits of a point.
 class RayDice
 {
 public:
@@ -48,11 +49,7 @@ public:
             m_state = (m_state ^ bits) * 16777619u;
         }
     }
-    int Next()
-    {
-        m_state = m_state * 214013u + 2531011u;
-        return int((m_state >> 16) & 0x7fffu);
-    }
+    int Next() { return olk::NextRand(m_state); }
 
 private:
     uint32_t m_state = 2166136261u;
