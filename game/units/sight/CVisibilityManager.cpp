@@ -33,8 +33,7 @@ constexpr uint32_t TABLE_RANDOM_ADD = 2531011u;
 // The next draw of the table updates' shared generator: 0..32767.
 int NextTableRandom()
 {
-    g_tableRandom = g_tableRandom * TABLE_RANDOM_MUL + TABLE_RANDOM_ADD;
-    return int((g_tableRandom >> 16) & 32767u);
+    return olk::NextRand(g_tableRandom);
 }
 
 // Takes k draws at once: the generator's step x -> a x + c composed with itself by squaring, so a
