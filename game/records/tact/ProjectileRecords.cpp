@@ -207,6 +207,9 @@ int CProjectileMng::LoadSave(int flags, CMDSStream* stream, const char* fieldNam
                 return a.fromUnitId != b.fromUnitId ? a.fromUnitId < b.fromUnitId : a.fromTick < b.fromTick;
             });
         }
+        // The lists are whole: the projectiles and registrations take their units, plans and
+        // models again.
+        FixUpAfterLoad();
     }
     return Close(flags, stream, "CProjectileMng");
 }

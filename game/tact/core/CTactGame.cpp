@@ -13,7 +13,9 @@
 #include "game/tact/story/CTactObjectivesWorld.h"
 #include "game/tact/story/CTactStatsWorld.h"
 #include "game/tact/scene/CTactScene.h"
+#include "game/units/manager/CUnitMng.h"
 #include "game/units/manager/CUnitMngSeam.h"
+#include "game/units/unit/CTactUnit.h"
 #include "libvorrel/core/MemoryUsageReport.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 #include "libvorrel/render/ParticleManager.h"
@@ -480,6 +482,13 @@ void CTactGame::ReleaseManagers()
     m_sceneReady = false;
     if (m_seam && m_managers[TMS_UNIT])
         m_seam->ClearUnitMissionState();
+    // The units that stay for the next phase let go of the ground that goes with this one.
+    if (auto* units = dynamic_cast<CUnitMng*>(m_managers[TMS_UNIT])) {
+        units->SetGroundInventory(nullptr);
+        for (const auto& unit : units->GetUnits())
+            if (unit && unit->currentData)
+                unit->currentData->ground = nullptr;
+    }
     for (int slot : MISSION_MANAGERS)
         SetManager(slot, nullptr);
     if (m_seam) {

@@ -10,6 +10,8 @@
 #include "game/map/areas/CAreasMng.h"
 #include "game/map/areas/CDoorMng.h"
 #include "game/map/areas/CItemsArea.h"
+#include "game/items/CGroundInventory.h"
+#include "game/map/grids/CGroundMng.h"
 #include "game/map/paths/CNodeInfo.h"
 #include "game/map/paths/CNodesInfoMng.h"
 #include "game/map/platforms/CPlatform.h"
@@ -30,6 +32,7 @@
 #include "game/tact/scene/CCameraMng.h"
 #include "game/tact/story/CCutscenePerformer.h"
 #include "game/tact/scene/CTactScene.h"
+#include "game/units/combat/CProjectileMng.h"
 #include "game/units/manager/CSquadMng.h"
 #include "game/units/unit/CTactUnit.h"
 #include "game/units/manager/CUnitMng.h"
@@ -427,8 +430,13 @@ void CTactGame::CreateMissionManagers(std::unique_ptr<PlatformCreator> platforms
         SetManager(TMS_PLATFORM, new CPlatformMng(this, std::move(platforms)));
     if (!m_nextMissionPhase && !m_managers[TMS_UNIT])
         SetManager(TMS_UNIT, new CUnitMng(this));
+    // The items lying on the map, shown in the main scene, and the rounds under way.
+    if (!m_managers[TMS_GROUND])
+        SetManager(TMS_GROUND, new CGroundMng(this));
     if (!m_managers[TMS_DOOR])
         SetManager(TMS_DOOR, new CDoorMng(this));
+    if (!m_managers[TMS_PROJECTILE])
+        SetManager(TMS_PROJECTILE, new CProjectileMng(this));
     if (!m_managers[TMS_PATH])
         SetManager(TMS_PATH, new CPathMng(this));
     if (!m_managers[TMS_AREA])
@@ -443,8 +451,14 @@ void CTactGame::CreateMissionManagers(std::unique_ptr<PlatformCreator> platforms
         nodesMng->buildNavigation = [this](CNodeInfo* root) { BuildNavGraph(root); };
     BindManagers();
     auto* unitMng = dynamic_cast<CUnitMng*>(m_managers[TMS_UNIT]);
-    if (unitMng)
+    if (unitMng) {
         unitMng->BindItemRules();
+        // The units kept from the phase before stand on this phase's ground.
+        CGroundInventory* ground = unitMng->GetGroundInventory();
+        for (const auto& unit : unitMng->GetUnits())
+            if (unit && unit->currentData)
+                unit->currentData->ground = ground;
+    }
     auto* platformMng = dynamic_cast<CPlatformMng*>(m_managers[TMS_PLATFORM]);
     if (auto* paths = dynamic_cast<CPathMng*>(m_managers[TMS_PATH]))
         paths->SetUnits(unitMng);

@@ -18,6 +18,13 @@ void CUnitMngSeam::RunPlanSteps()
         m_units->ClearPendingOrders();
 }
 
+// The rounds in flight move on, arm, trigger and explode.
+void CUnitMngSeam::ProjectileTick()
+{
+    if (CProjectileMng* projectiles = m_units ? m_units->GetProjectileMng() : nullptr)
+        projectiles->Tick();
+}
+
 void CUnitMngSeam::UnitTick()
 {
     if (m_units)

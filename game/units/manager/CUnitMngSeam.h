@@ -32,6 +32,7 @@ public:
     // --- the manager seam's unit share -----------------------------------------------------------
     // Pending orders are cleared before the step's checks; the units tick once per game tick.
     void RunPlanSteps() override;
+    void ProjectileTick() override;
     void UnitTick() override;
     void UpdateFrame(bool minimapShown) override;
     void ReleaseUnits() override;

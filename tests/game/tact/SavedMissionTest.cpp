@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -642,6 +643,142 @@ TEST_F(SavedMission, EveryRecordOfASavedMissionHoldsItsKeysInOrder)
     for (const char* type : {"TactGame", "UnitMng", "TactUnit", "CSquadMng", "CTactSquad", "CameraMng", "GameCamera",
                              "Objectives", "TactStats", "CVisibilityManager", "UnitPredictData", "SStance"})
         EXPECT_GT(compared[type], 0) << type;
+}
+
+// What a load does not bring back as it was saved, passed over by the comparison below: the
+// animation block of a soldier's body (HUMANOID or SUBJECT, its requests planned again from the
+// loaded tick), the times of the planner's foot steps, the spin of the sighting marker (it turns
+// with the frames drawn) and the model parts of a soldier saved without them (a load chooses them).
+bool PassedOver(const std::string& key, const std::string& value, const std::vector<std::string>& path)
+{
+    if (key == "markerRot")
+        return true;
+    if (key == "time" && !path.empty() && path.back().find("FootStep") != std::string::npos)
+        return true;
+    return (key == "headName" || key == "soldierVoiceName" || key == "baseArmourSubraceVariant") &&
+           (value == "STR \"\"" || value == "INT -1");
+}
+
+// Where two saved parts differ, record by record: for every differing line the path of records
+// that holds it and both lines; the line counts when they differ. Empty when they are equal.
+std::string RecordDiff(const std::string& before, const std::string& after, size_t most = 12)
+{
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::string closing;
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(at, end - at);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            at = end + 1;
+            const size_t first = line.find_first_not_of(" \t");
+            const std::string trimmed = first == std::string::npos ? std::string() : line.substr(first);
+            if (!closing.empty()) {
+                if (trimmed == closing)
+                    closing.clear();
+                continue;
+            }
+            if (trimmed == "HUMANOID" || trimmed == "SUBJECT") {
+                closing = "END_OF_" + trimmed;
+                out.push_back(line + " (passed over)");
+                continue;
+            }
+            out.push_back(line);
+        }
+        return out;
+    };
+    const std::vector<std::string> a = lines(before), b = lines(after);
+    std::vector<std::string> path;
+    std::string out;
+    size_t shown = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()) && shown < most; ++i) {
+        const std::string& line = a[i];
+        const size_t first = line.find_first_not_of(" \t");
+        const std::string trimmed = first == std::string::npos ? std::string() : line.substr(first);
+        if (trimmed.rfind("END_OF_", 0) == 0 && !path.empty())
+            path.pop_back();
+        else if (trimmed.size() > 7 && trimmed.compare(trimmed.size() - 7, 7, " RECORD") == 0)
+            path.push_back(trimmed.substr(0, trimmed.size() - 7));
+        if (a[i] == b[i])
+            continue;
+        const size_t space = trimmed.find(' ');
+        if (space != std::string::npos && PassedOver(trimmed.substr(0, space), trimmed.substr(space + 1), path))
+            continue;
+        ++shown;
+        std::string where;
+        for (size_t step = path.size() > 3 ? path.size() - 3 : 0; step < path.size(); ++step)
+            where += (where.empty() ? "" : " / ") + path[step];
+        out += "\nline " + std::to_string(i + 1) + " in " + where + ":\n  first:  " + a[i] + "\n  second: " + b[i];
+    }
+    if (a.size() != b.size())
+        out += "\n" + std::to_string(a.size()) + " lines against " + std::to_string(b.size());
+    return out;
+}
+
+// A mission saved, loaded and saved again writes what it wrote: the tutorial played 300 ticks with a
+// soldier walking (and, where the squad has them, one kneeling and one panicking) and drawn is saved
+// twice in a row (A, then A2: each save draws the next random seed); A is loaded through the
+// mission's own Load and saved again at once (B). B's mission and strategic parts equal A2's, record
+// by record, but for what PassedOver names.
+TEST_F(SavedMission, AMissionSavedLoadedAndSavedAgainWritesTheSameRecords)
+{
+    StartTutorialMission();
+    if (HasFatalFailure())
+        return;
+    AnswerDialogs(false);
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    CTactUnit* walker = units->GetSlotUnit(FirstPlacedSlot(*units));
+    ASSERT_NE(walker, nullptr);
+    units->MoveForTime(walker->id, 600);
+    std::vector<CTactUnit*> others;
+    for (int slot = 0; slot < CUnitMng::SLOTS; ++slot)
+        if (CTactUnit* other = units->GetSlotUnit(slot); other && other != walker && other->IsPlaced())
+            others.push_back(other);
+    if (!others.empty()) {
+        EXPECT_TRUE(others[0]->AppendKneel(2));
+    }
+    if (others.size() > 1)
+        others[1]->GetAuras().panicked.Start(100.0f, true, 0);
+    PlayTicks(*game, 300);
+    // The paused mission is drawn as the loaded one will be: the bodies take their poses.
+    Frames(2);
+
+    CSaveManager* saves = shell.game->GetSaveManager();
+    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"First"), nullptr, 1, false, ""));
+    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Second"), nullptr, 1, false, ""));
+    const std::string tactA2 = ArchivePart(*saves, SaveIndexOf(u"Second"), "tact_game");
+    const std::string stratA2 = ArchivePart(*saves, SaveIndexOf(u"Second"), "strat_game");
+    ASSERT_FALSE(tactA2.empty());
+    ASSERT_FALSE(stratA2.empty());
+
+    saves->SelectSave(SaveIndexOf(u"First"));
+    ASSERT_GE(saves->GetSelectedSave(), 0);
+    shell.game->DispatchCommand(111, nullptr, 0);
+    ASSERT_NE(shell.game->GetState(), CGameApp::asTacticalGame);
+    for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
+        shell.Frame();
+    ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+    ASSERT_FALSE(shell.game->HasLoadFailed());
+    CTactGame* loaded = CTactGame::GetCurrent();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Again"), nullptr, 1, false, ""));
+    const std::string tactB = ArchivePart(*saves, SaveIndexOf(u"Again"), "tact_game");
+    const std::string stratB = ArchivePart(*saves, SaveIndexOf(u"Again"), "strat_game");
+    if (const char* keep = std::getenv("SAVED_MISSION_KEEP")) {
+        std::ofstream(std::string(keep) + "-a2-tact.txt", std::ios::binary) << tactA2;
+        std::ofstream(std::string(keep) + "-b-tact.txt", std::ios::binary) << tactB;
+        std::ofstream(std::string(keep) + "-a2-strat.txt", std::ios::binary) << stratA2;
+        std::ofstream(std::string(keep) + "-b-strat.txt", std::ios::binary) << stratB;
+    }
+    EXPECT_EQ(RecordDiff(tactA2, tactB), "");
+    EXPECT_EQ(RecordDiff(stratA2, stratB), "");
 }
 
 // Saves that cannot be loaded into a mission are refused before the mission is left: one without
