@@ -415,6 +415,7 @@ int TactHumanoidAnimPlanner::LoadSave(int flags, CMDSStream* stream, const char*
     segment = seg;
     Fill(steps, queued);
     Bind(m_unit);
+    m_restored = true;
     return 0;
 }
 
@@ -464,5 +465,6 @@ int TactNonHumanoidAnimPlanner::LoadSave(int flags, CMDSStream* stream, const ch
     segment = seg;
     Fill(poses, queued);
     Bind(m_unit);
+    m_restored = true;
     return 0;
 }

@@ -96,6 +96,10 @@ void TactHumanoidAnimPlanner::Deactivate()
 
 void TactHumanoidAnimPlanner::Activate()
 {
+    if (m_restored) {
+        m_restored = false;
+        return;
+    }
     Deactivate();
     if (m_unit && m_unit->IsPlaced()) {
         steps.DeleteAll();

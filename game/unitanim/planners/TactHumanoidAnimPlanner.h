@@ -118,6 +118,9 @@ public:
     int nextMoveStyle = 0;
 
 private:
+    // Read from a save: the first activation keeps the steps read and the body's queues read with
+    // them, so that the loaded body goes on as it was saved.
+    bool m_restored = false;
     void ResetBookkeeping();
     void Bookkeep(const SPlannerPlan& plan);
     bool Dispatch(int index, const SPlannerPlan& plan);   // false: no bookkeeping

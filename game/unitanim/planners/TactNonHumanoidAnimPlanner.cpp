@@ -102,6 +102,10 @@ void TactNonHumanoidAnimPlanner::Deactivate()
 
 void TactNonHumanoidAnimPlanner::Activate()
 {
+    if (m_restored) {
+        m_restored = false;
+        return;
+    }
     Deactivate();
 }
 

@@ -70,6 +70,8 @@ public:
     MoveSegment segment;
 
 private:
+    // Read from a save: the first activation keeps the body's queues read with the poses.
+    bool m_restored = false;
     bool Dispatch(int index, const SPlannerPlan& plan);
     CAnimType* Folder(int slot) const;
     std::unique_ptr<AnimPos> CreatePose(CAnimType* folder, int leg, const Vector3& position, const SFieldId& field,

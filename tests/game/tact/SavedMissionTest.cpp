@@ -645,16 +645,11 @@ TEST_F(SavedMission, EveryRecordOfASavedMissionHoldsItsKeysInOrder)
         EXPECT_GT(compared[type], 0) << type;
 }
 
-// What a load does not bring back as it was saved, passed over by the comparison below: the
-// animation block of a soldier's body (HUMANOID or SUBJECT, its requests planned again from the
-// loaded tick), the times of the planner's foot steps, the spin of the sighting marker (it turns
-// with the frames drawn) and the model parts of a soldier saved without them (a load chooses them).
-bool PassedOver(const std::string& key, const std::string& value, const std::vector<std::string>& path)
+// What a load does not bring back as it was saved, passed over by the comparison below: the model
+// parts and voice of a soldier saved without them (the tutorial's keeper of the first soldier's
+// equipment); the soldier's load chooses them, as it does for every soldier saved so.
+bool PassedOver(const std::string& key, const std::string& value)
 {
-    if (key == "markerRot")
-        return true;
-    if (key == "time" && !path.empty() && path.back().find("FootStep") != std::string::npos)
-        return true;
     return (key == "headName" || key == "soldierVoiceName" || key == "baseArmourSubraceVariant") &&
            (value == "STR \"\"" || value == "INT -1");
 }
@@ -665,7 +660,6 @@ std::string RecordDiff(const std::string& before, const std::string& after, size
 {
     const auto lines = [](const std::string& text) {
         std::vector<std::string> out;
-        std::string closing;
         size_t at = 0;
         while (at < text.size()) {
             size_t end = text.find('\n', at);
@@ -675,18 +669,6 @@ std::string RecordDiff(const std::string& before, const std::string& after, size
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             at = end + 1;
-            const size_t first = line.find_first_not_of(" \t");
-            const std::string trimmed = first == std::string::npos ? std::string() : line.substr(first);
-            if (!closing.empty()) {
-                if (trimmed == closing)
-                    closing.clear();
-                continue;
-            }
-            if (trimmed == "HUMANOID" || trimmed == "SUBJECT") {
-                closing = "END_OF_" + trimmed;
-                out.push_back(line + " (passed over)");
-                continue;
-            }
             out.push_back(line);
         }
         return out;
@@ -706,7 +688,7 @@ std::string RecordDiff(const std::string& before, const std::string& after, size
         if (a[i] == b[i])
             continue;
         const size_t space = trimmed.find(' ');
-        if (space != std::string::npos && PassedOver(trimmed.substr(0, space), trimmed.substr(space + 1), path))
+        if (space != std::string::npos && PassedOver(trimmed.substr(0, space), trimmed.substr(space + 1)))
             continue;
         ++shown;
         std::string where;
@@ -768,6 +750,8 @@ TEST_F(SavedMission, AMissionSavedLoadedAndSavedAgainWritesTheSameRecords)
     ASSERT_FALSE(shell.game->HasLoadFailed());
     CTactGame* loaded = CTactGame::GetCurrent();
     ASSERT_NE(loaded, nullptr);
+    // The loaded mission is drawn too: its bodies take the poses they were saved in.
+    Frames(2);
     ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Again"), nullptr, 1, false, ""));
     const std::string tactB = ArchivePart(*saves, SaveIndexOf(u"Again"), "tact_game");
     const std::string stratB = ArchivePart(*saves, SaveIndexOf(u"Again"), "strat_game");
