@@ -75,11 +75,21 @@ olk::CLocString MyrmecolMessageText(const char* eventWavName, GUIScreen* desktop
     return text;
 }
 
-// A load refused before the running game was left: the player is told on the window he is back on.
+// A load refused before the running game was left: the player is told on the window he is back on,
+// in the texts of the saved-games window (where the main menu's message after a failed load finds
+// them too), not in those of the window he is on.
 void TellLoadRefused(CSaveManager* saves, CGUIWnd* window)
 {
-    AskOnWindow(window, 2, "ID_CAPTION_LOAD_FAILED",
-                saves && saves->WasRefusedForTables() ? CSaveManager::TABLES_DIFFER_TEXT : "ID_BODY_TEXT_LOAD_FAILED");
+    if (!window)
+        return;
+    olk::CLocString caption("ID_CAPTION_LOAD_FAILED");
+    olk::CLocString body(saves && saves->WasRefusedForTables() ? CSaveManager::TABLES_DIFFER_TEXT
+                                                               : "ID_BODY_TEXT_LOAD_FAILED");
+    GUIScreen* desktop = window->GetDesktop();
+    for (olk::CLocString* text : {&caption, &body})
+        if (!desktop || !desktop->GetLocalizationPack() || !text->Translate("LoadSaveWnd", *desktop->GetLocalizationPack()))
+            text->SetTextFromKey();
+    window->ShowMessageDialog(2, 4, caption.GetText().c_str(), body.GetText().c_str(), nullptr);
 }
 
 } // namespace

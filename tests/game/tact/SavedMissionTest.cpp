@@ -816,6 +816,10 @@ TEST_F(SavedMission, ASaveThatCannotBeLoadedIsRefusedAndTheMissionGoesOn)
         EXPECT_EQ(shell.game->GetState(), CGameApp::asTacticalSystemMenu);
         EXPECT_EQ(dialogRuns, runs + 1);
         EXPECT_FALSE(body.empty());
+        // The player reads the message's text, not its key.
+        EXPECT_NE(body.rfind(u"ID_", 0), 0u);
+        if (std::u16string(name) == u"No mission")
+            EXPECT_EQ(body, u"The saved game could not be loaded.");
     }
     EXPECT_EQ(saves->WasRefusedForTables(), true);
     ASSERT_EQ(CTactGame::GetCurrent(), game);
