@@ -5,6 +5,8 @@
 #include "game/unitanim/subjects/UnitAnimationLayer.h"
 #include "game/globe/geosphere/CGeosphereCmdTerm.h"
 #include "game/globe/geosphere/GeosphereFactory.h"
+#include "game/items/CItem.h"
+#include "game/items/ItemServices.h"
 #include "game/map/grids/CCellFogGrid.h"
 #include "game/map/grids/CSmokePuffs.h"
 #include "game/shell/app/CGameApp.h"
@@ -30,11 +32,13 @@
 #include "game/units/combat/CAfterShotMng.h"
 #include "game/units/unit/CTactUnit.h"
 #include "libvorrel/gui/cursors/GUIReplay.h"
+#include "libvorrel/gui/objects/GUITimerTable.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
+#include "olk/Random.h"
 #include "platform/PlatSocket.h"
 #include "platform/PlatSystem.h"
 #include "platform/PlatTime.h"
@@ -127,6 +131,13 @@ void CloseVFS()
 
 void StartGame(const char* commandLine, GameStart& start)
 {
+    // A started game begins from the process-wide state of a fresh process (the GUI time, the item
+    // numbering, the shared generator), so that the same recorded input plays the same game also when
+    // one process starts the game again.
+    GUITimerTable::SetGUITime(0);
+    itemsvc::SetItemIdCounter(0);
+    CItem::ResetCreatedTags();
+    olk::SRand(1);
     start.app = std::make_unique<BasicApp>(nullptr, commandLine);
     const std::string logFile = FormLogFileName();
     const std::string userName = plat::GetUserName();

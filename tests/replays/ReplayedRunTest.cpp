@@ -6,6 +6,13 @@
 // new-game-to-globe.txt: the main menu, "New game", the profile name "Ann" typed over the offered one,
 // "Play with the tutorial" unticked, OK; on the globe the clock at its fastest until the first "New
 // research available" message, which Return answers.
+//
+// mission-aborted.txt: a new game as above (profile "Bob"); the clock at its fastest, the research
+// message answered, the clock at its fastest again until the first mission's marker shows by the
+// flying base; the marker clicked, "Launch" in its briefing; a landing point clicked in the
+// deployment and "Land"; in the mission a soldier clicked and sent by a right click onto the grass,
+// the time run at 1x until the enemies come into view; "Abort", "Yes"; the debriefing's "Done"; the
+// lost war's message answered with OK, which leads back to the main menu.
 
 #include "app/GameStart.h"
 
@@ -18,15 +25,20 @@
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
+#include "olk/CFatVirtualFileSystem.h"
 #include "platform/PlatWindow.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,19 +72,55 @@ void Screenshot(const char* name)
     (void)std::system(line.c_str());
 }
 
+// A file's bytes; empty when it cannot be read.
+std::string FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes of one part of a save archive; empty when the archive or the part is missing.
+std::string SavePart(const std::filesystem::path& archivePath, const char* part)
+{
+    if (!std::filesystem::exists(archivePath))
+        return {};
+    olk::CFatVirtualFileSystem archive(archivePath.string().c_str(), olk::VFS_READ);
+    if (!archive.IsValid())
+        return {};
+    const int handle = archive.Open(part, olk::VFS_READ);
+    if (handle < 0)
+        return {};
+    std::string bytes;
+    char buffer[4096];
+    for (int count; (count = archive.Read(handle, buffer, int(sizeof(buffer)))) > 0;)
+        bytes.append(buffer, size_t(count));
+    archive.Close(handle);
+    return bytes;
+}
+
 // What a replayed run left behind when its replay ended.
 struct ReplayEnd
 {
     bool finished = false;
     int state = -1;
+    std::vector<int> states;   // the game's states in the order the run went through them
     std::string profileFolder;
     int clock = -1;
     int speedStep = -1;
+    std::string profileInfo;   // the profile's record file
+    std::string autosaveGame;  // the strategic and game-root parts of the profile's automatic save
 };
+
+bool Visited(const ReplayEnd& end, int state)
+{
+    return std::find(end.states.begin(), end.states.end(), state) != end.states.end();
+}
 
 // Plays the recording in a fresh folder with the real program until the replay ends; the screen at
 // the end goes to the pictures folder under the name given.
-ReplayEnd PlayRecording(const char* recording, const char* picture)
+// A picture of the debriefing is taken a while after it opened when debriefingPicture is given.
+ReplayEnd PlayRecording(const char* recording, const char* picture, const char* debriefingPicture = nullptr,
+                        std::chrono::minutes limitTime = std::chrono::minutes(3))
 {
     ReplayEnd end;
     ScratchFolder folder;
@@ -93,7 +141,8 @@ ReplayEnd PlayRecording(const char* recording, const char* picture)
     if (start.game) {
         GUIWndManager* manager = start.window->GetGUIWndManager();
         g_manager = manager;
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        const auto limit = std::chrono::steady_clock::now() + limitTime;
+        int debriefingFrames = 0;
         const int ticks = static_cast<int>(manager->GetRecord().ticks.size());
         int answer = -1;
         while (manager->IsReplaying() && std::chrono::steady_clock::now() < limit) {
@@ -102,13 +151,23 @@ ReplayEnd PlayRecording(const char* recording, const char* picture)
             if (answer < 0 && manager->GetTickIndex() >= ticks - 1)
                 answer = manager->GetTimers().StartTimer(100, nullptr, &AnswerReplayFinished, "replay test", true);
             start.app->PumpMessage();
+            const int state = start.game->GetState();
+            if (end.states.empty() || end.states.back() != state)
+                end.states.push_back(state);
+            if (debriefingPicture && state == CGameApp::asDebriefing && ++debriefingFrames == 400)
+                Screenshot(debriefingPicture);
         }
         end.finished = !manager->IsReplaying();
         manager->GetTimers().DeleteTimer(answer);
         g_manager = nullptr;
         end.state = start.game->GetState();
-        if (SProfileInfo* profile = start.game->GetProfileManager()->GetCurrentProfile())
+        if (SProfileInfo* profile = start.game->GetProfileManager()->GetCurrentProfile()) {
             end.profileFolder = profile->folderName.c_str();
+            const std::filesystem::path folder = std::filesystem::path("Profiles") / end.profileFolder;
+            end.profileInfo = FileBytes(folder / "profilenfo.txt");
+            const std::filesystem::path autosave = folder / "Saves" / "autosave.vfs";
+            end.autosaveGame = SavePart(autosave, "strat_game") + SavePart(autosave, "zun_game");
+        }
         if (auto* globe = dynamic_cast<CGeosphereWnd*>(start.game->GetGeosphereWnd()))
             if (CStratGame* strat = globe->GetStratGame()) {
                 end.clock = strat->time.time;
@@ -142,6 +201,37 @@ TEST(ReplayedRun, ANewGameReachesTheGlobeTheSameWayTwice)
     EXPECT_EQ(second.profileFolder, first.profileFolder);
     EXPECT_EQ(second.clock, first.clock);
     EXPECT_EQ(second.speedStep, first.speedStep);
+}
+
+// The mission road: a new game's first mission launched from its briefing, landed, a soldier sent
+// across the grass, the mission aborted when the enemies show; the debriefing, the lost war's message
+// and the main menu. Played twice, the run writes the same automatic save and the same profile.
+TEST(ReplayedRun, AnAbortedFirstMissionEndsTheWarTheSameWayTwice)
+{
+    const ReplayEnd first = PlayRecording("mission-aborted.txt", "replay-mission-aborted-menu.png",
+                                          "replay-mission-aborted-debriefing.png", std::chrono::minutes(8));
+    ASSERT_TRUE(first.finished) << "the replay did not end";
+    for (int state : {CGameApp::asGeosphere, CGameApp::asBriefing, CGameApp::asDeployment, CGameApp::asTacticalGame,
+                      CGameApp::asDebriefing})
+        EXPECT_TRUE(Visited(first, state)) << "state " << state << " never reached";
+    EXPECT_EQ(first.state, CGameApp::asMainMenu);
+    EXPECT_EQ(first.profileFolder, "Bob");
+    // The launch saved the game automatically.
+    EXPECT_FALSE(first.autosaveGame.empty());
+    EXPECT_NE(first.profileInfo.find("SYSTEM_TIME"), std::string::npos);
+
+    const ReplayEnd second = PlayRecording("mission-aborted.txt", "replay-mission-aborted-menu-again.png", nullptr,
+                                           std::chrono::minutes(8));
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.states, first.states);
+    EXPECT_EQ(second.state, first.state);
+    EXPECT_TRUE(second.autosaveGame == first.autosaveGame) << "the automatic saves differ";
+    // The profile's creation time comes from the replayed calendar.
+    const auto created = [](const std::string& info) {
+        const size_t at = info.find("SYSTEM_TIME");
+        return at == std::string::npos ? std::string() : info.substr(at, info.find('\n', at) - at);
+    };
+    EXPECT_EQ(created(second.profileInfo), created(first.profileInfo));
 }
 
 } // namespace
