@@ -70,7 +70,7 @@ bool StartPrivateDisplay()
             dup2(quiet, 2);
         }
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -84,7 +84,8 @@ bool StartPrivateDisplay()
         return false;
     const std::string name = std::string(":") + buffer;
     setenv("DISPLAY", name.c_str(), 1);
-    // The server answers once it has set up its screen: its first connection is waited for.
+    // The server answers once it has set up its screen: its first connection is waited for (the server
+    // does not reset when that connection closes, so the game connects at once after it).
     for (int attempt = 0; attempt < 50; ++attempt) {
         if (Display* display = XOpenDisplay(name.c_str())) {
             XCloseDisplay(display);
@@ -193,7 +194,11 @@ ReplayEnd PlayRecording(const char* recording, const char* picture, const char* 
                                 "END_OF_STRUCT \"root\"\r\n");
     std::filesystem::copy_file(std::filesystem::path(TESSARINE_REPLAY_DIR) / recording, "run.txt");
     EXPECT_TRUE(InitVFS());
-    if (!plat::Startup(plat::Backend::Sdl)) {
+    // A display server just started beside others may refuse the first connections for a moment.
+    bool platform = false;
+    for (int attempt = 0; attempt < 10 && !(platform = plat::Startup(plat::Backend::Sdl)); ++attempt)
+        usleep(500000);
+    if (!platform) {
         ADD_FAILURE() << plat::GetLastErrorText();
         CloseVFS();
         return end;
