@@ -46,6 +46,7 @@
 #include "libvorrel/window/DesktopWnd.h"
 #include "platform/PlatSdlNative.h"
 #include "platform/PlatWindow.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <SDL2/SDL.h>
@@ -57,79 +58,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-// A virtual X display of 1024 x 768 for this process, chosen by the server itself, named by DISPLAY
-// from then on. The server lives as long as the process (it is told to end when the process does):
-// the platform layer may keep its connection open until the process exits.
-class PrivateDisplay
-{
-public:
-    static bool Start()
-    {
-        // Without a server of its own the test plays on the display it was given, if any.
-        static const std::string given = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-        static const bool started = Launch();
-        if (!started && !given.empty())
-            setenv("DISPLAY", given.c_str(), 1);
-        return started || !given.empty();
-    }
-
-private:
-    static bool Launch()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        const pid_t parent = getpid();
-        const pid_t server = fork();
-        if (server == 0) {
-            close(fds[0]);
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent)
-                _exit(0);
-            const int quiet = open("/dev/null", O_WRONLY);
-            if (quiet >= 0) {
-                dup2(quiet, 1);
-                dup2(quiet, 2);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buffer[32] = {};
-        ssize_t length = server > 0 ? read(fds[0], buffer, sizeof(buffer) - 1) : -1;
-        close(fds[0]);
-        while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == ' '))
-            buffer[--length] = '\0';
-        if (length <= 0)
-            return false;
-        const std::string name = std::string(":") + buffer;
-        setenv("DISPLAY", name.c_str(), 1);
-        // The server answers once it has set up its screen: its first connection is waited for.
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            if (Display* display = XOpenDisplay(name.c_str())) {
-                XCloseDisplay(display);
-                return true;
-            }
-            usleep(100000);
-        }
-        return false;
-    }
-};
 
 bool HasXdotool()
 {
@@ -158,7 +95,8 @@ protected:
     {
         if (!HasXdotool())
             GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
-        ASSERT_TRUE(PrivateDisplay::Start()) << "Xvfb did not start";
+        std::string why;
+        ASSERT_TRUE(privatedisplay::Use(&why)) << "Xvfb did not start: " << why;
         CopyRunFile("GameData.vfs");
         CopyRunFile("Localization/LocalizationPack.vfs");
         WriteHostFile("config.cfg", "STRUCT \"root\"\r\n"
@@ -421,9 +359,10 @@ protected:
             },
             60000);
         // The walk's markers went with its steps (unless the tutorial's cutscene took his markers).
-        if (soldier->planMarkers)
+        if (soldier->planMarkers) {
             for (const CPlanMarkers::SMarker& m : soldier->planMarkers->GetMarkers())
                 EXPECT_GE(m.index, soldier->GetPlan().Begin()) << "a finished step's marker is left";
+        }
         Vector3 now;
         seam->GetUnitPosition(index, now);
         EXPECT_TRUE(arrived) << "he stands on field " << soldier->currentData->field.pId << ","
@@ -455,9 +394,11 @@ protected:
             EXPECT_NEAR(info->GetCentreX(), x, 20) << "unit " << unit;
             EXPECT_NEAR(info->GetCentreY(), y + info->GetRadius() * 0.5f, 20) << "unit " << unit;
         }
-        for (int unit = 0; unit < seam->GetUnitCount(); ++unit)
-            if (seam->IsPlaced(unit) && !seam->IsModelHidden(unit))
+        for (int unit = 0; unit < seam->GetUnitCount(); ++unit) {
+            if (seam->IsPlaced(unit) && !seam->IsModelHidden(unit)) {
                 EXPECT_TRUE(shown[size_t(unit)]) << "unit " << unit << " has no display";
+            }
+        }
     }
 
     ScratchFolder folder;

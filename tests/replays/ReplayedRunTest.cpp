@@ -27,14 +27,10 @@
 #include "libvorrel/window/DesktopWnd.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "platform/PlatWindow.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/ScratchFolder.h"
 
-#include <X11/Xlib.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <csignal>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -48,60 +44,6 @@
 namespace {
 
 GUIWndManager* g_manager = nullptr;
-
-// A virtual X display of 1024 x 768 for this process, chosen by the server itself and named by
-// DISPLAY from then on: a replay must meet the windows its recording met, never another test's
-// windows on a shared display. The server ends with the process.
-bool StartPrivateDisplay()
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    const pid_t parent = getpid();
-    const pid_t server = fork();
-    if (server == 0) {
-        close(fds[0]);
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit(0);
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-        }
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[32] = {};
-    ssize_t length = server > 0 ? read(fds[0], buffer, sizeof(buffer) - 1) : -1;
-    close(fds[0]);
-    while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == ' '))
-        buffer[--length] = '\0';
-    if (length <= 0)
-        return false;
-    const std::string name = std::string(":") + buffer;
-    setenv("DISPLAY", name.c_str(), 1);
-    // The server answers once it has set up its screen: its first connection is waited for (the server
-    // does not reset when that connection closes, so the game connects at once after it).
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        if (Display* display = XOpenDisplay(name.c_str())) {
-            XCloseDisplay(display);
-            return true;
-        }
-        usleep(100000);
-    }
-    return false;
-}
-
-// The process's own display once started; without Xvfb the display given, if any.
-bool UsePrivateDisplay()
-{
-    static const bool started = StartPrivateDisplay();
-    return started || std::getenv("DISPLAY") != nullptr;
-}
 
 // The player's OK on the message that ends a replay: its dialog runs a loop of its own, whose frames
 // still advance the GUI timers.
@@ -182,8 +124,9 @@ ReplayEnd PlayRecording(const char* recording, const char* picture, const char* 
                         std::chrono::minutes limitTime = std::chrono::minutes(3))
 {
     ReplayEnd end;
-    if (!UsePrivateDisplay()) {
-        ADD_FAILURE() << "no X display";
+    std::string why;
+    if (!privatedisplay::Use(&why)) {
+        ADD_FAILURE() << "no X display: " << why;
         return end;
     }
     ScratchFolder folder;
@@ -194,11 +137,7 @@ ReplayEnd PlayRecording(const char* recording, const char* picture, const char* 
                                 "END_OF_STRUCT \"root\"\r\n");
     std::filesystem::copy_file(std::filesystem::path(TESSARINE_REPLAY_DIR) / recording, "run.txt");
     EXPECT_TRUE(InitVFS());
-    // A display server just started beside others may refuse the first connections for a moment.
-    bool platform = false;
-    for (int attempt = 0; attempt < 10 && !(platform = plat::Startup(plat::Backend::Sdl)); ++attempt)
-        usleep(500000);
-    if (!platform) {
+    if (!plat::Startup(plat::Backend::Sdl)) {
         ADD_FAILURE() << plat::GetLastErrorText();
         CloseVFS();
         return end;
