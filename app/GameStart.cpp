@@ -12,6 +12,7 @@
 #include "game/shell/app/CGameApp.h"
 #include "game/shell/app/CGameRoot.h"
 #include "game/shell/dialogs/GameDateText.h"
+#include "game/shell/saves/CSaveManager.h"
 #include "game/shell/screens/ShellScreens.h"
 #include "game/strat/core/CGameTime.h"
 #include "game/strat/core/CStratGame.h"
@@ -84,6 +85,12 @@ int64_t ReplayCalendar()
     return int64_t(uint32_t(g_clockManager->GetRecord().randomSeed)) + int64_t(g_clockManager->GetGuiClock() / 1000);
 }
 
+// A save's real time is the calendar's, which a replay moves with its recorded frames.
+int32_t SaveRealTime()
+{
+    return static_cast<int32_t>(plat::GetCalendarTime());
+}
+
 int64_t g_stoppedCalendar = 0;
 bool g_replayCalendar = false;   // the calendar follows a replay
 
@@ -107,6 +114,7 @@ void FollowGameClocks(GUIWndManager* manager)
     }
     g_clockManager = manager;
     SetUnitVoiceClock(manager ? &GuiClockMs : nullptr);
+    CSaveManager::SetRealTimeSource(manager ? &SaveRealTime : nullptr);
 }
 
 } // namespace

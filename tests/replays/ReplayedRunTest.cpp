@@ -7,21 +7,24 @@
 // "Play with the tutorial" unticked, OK; on the globe the clock at its fastest until the first "New
 // research available" message, which Return answers.
 //
-// mission-aborted.txt: a new game as above (profile "Bob"); the clock at its fastest, the research
-// message answered, the clock at its fastest again until the first mission's marker shows by the
-// flying base; the marker clicked, "Launch" in its briefing; a landing point clicked in the
+// mission-aborted.txt (recorded at 30 frames a second, which keeps its replay short): a new game as
+// above (profile "Bob"); the clock at its fastest, the research message's OK, the clock at its
+// fastest again until the first mission's marker shows by the flying base; the marker clicked,
+// "Equip squad" in its briefing and "Start" in the team management; a landing point clicked in the
 // deployment and "Land"; in the mission a soldier clicked and sent by a right click onto the grass,
-// the time run at 1x until the enemies come into view; "Abort", "Yes"; the debriefing's "Done"; the
-// lost war's message answered with OK, which leads back to the main menu.
+// the time run at 1x while he walks; "Abort", "Yes"; the debriefing ("Mission failed") and its
+// "Done"; the lost war's message answered with OK, which leads back to the main menu.
 
 #include "app/GameStart.h"
 
 #include "game/shell/app/CGameApp.h"
 #include "game/shell/saves/CProfileManager.h"
+#include "game/shell/screens/ShellScreens.h"
 #include "game/strat/core/CStratGame.h"
 #include "game/stratgui/geosphere/CGeosphereWnd.h"
 #include "libvorrel/gui/cursors/GUIReplay.h"
 #include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
+#include "libvorrel/gui/windows/CGUIWnd.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
@@ -38,6 +41,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,6 +77,13 @@ void Screenshot(const char* name)
     (void)std::system(line.c_str());
 }
 
+// The caption of a window's named child; empty without one.
+std::u16string CaptionOf(CGUIWnd* window, const char* name)
+{
+    CGUIWnd* control = window ? CGUIWnd::AsWnd(window->FindChild(name)) : nullptr;
+    return control ? std::u16string(control->GetCaption().GetText().c_str()) : std::u16string();
+}
+
 // A file's bytes; empty when it cannot be read.
 std::string FileBytes(const std::filesystem::path& path)
 {
@@ -106,11 +117,28 @@ struct ReplayEnd
     int state = -1;
     std::vector<int> states;   // the game's states in the order the run went through them
     std::string profileFolder;
+    std::u16string debriefingTitle;   // the debriefing's title once it was shown a while
     int clock = -1;
     int speedStep = -1;
     std::string profileInfo;   // the profile's record file
     std::string autosaveGame;  // the strategic and game-root parts of the profile's automatic save
+    std::map<std::string, std::string> profileFiles;   // every file of the profiles folder by its path
 };
+
+// Every file two runs left in the profiles folder (the profile's record, the saves whole with their
+// real times) is the same byte for byte.
+void ExpectSameProfileFiles(const ReplayEnd& first, const ReplayEnd& second)
+{
+    EXPECT_FALSE(first.profileFiles.empty());
+    EXPECT_EQ(second.profileFiles.size(), first.profileFiles.size());
+    for (const auto& [path, bytes] : first.profileFiles) {
+        const auto other = second.profileFiles.find(path);
+        if (other == second.profileFiles.end())
+            ADD_FAILURE() << path << " is missing from the second run";
+        else
+            EXPECT_TRUE(other->second == bytes) << path << " differs";
+    }
+}
 
 bool Visited(const ReplayEnd& end, int state)
 {
@@ -119,7 +147,7 @@ bool Visited(const ReplayEnd& end, int state)
 
 // Plays the recording in a fresh folder with the real program until the replay ends; the screen at
 // the end goes to the pictures folder under the name given.
-// A picture of the debriefing is taken a while after it opened when debriefingPicture is given.
+// A picture of the debriefing is taken a second after it opened when debriefingPicture is given.
 ReplayEnd PlayRecording(const char* recording, const char* picture, const char* debriefingPicture = nullptr,
                         std::chrono::minutes limitTime = std::chrono::minutes(3))
 {
@@ -148,7 +176,10 @@ ReplayEnd PlayRecording(const char* recording, const char* picture, const char* 
         GUIWndManager* manager = start.window->GetGUIWndManager();
         g_manager = manager;
         const auto limit = std::chrono::steady_clock::now() + limitTime;
-        int debriefingFrames = 0;
+        // The debriefing is read (and its picture taken) once it has been shown for a second of the
+        // replayed clock, when its texts and pictures are in place.
+        int64_t debriefingFrom = -1;
+        bool debriefingRead = false;
         const int ticks = static_cast<int>(manager->GetRecord().ticks.size());
         int answer = -1;
         while (manager->IsReplaying() && std::chrono::steady_clock::now() < limit) {
@@ -160,8 +191,14 @@ ReplayEnd PlayRecording(const char* recording, const char* picture, const char* 
             const int state = start.game->GetState();
             if (end.states.empty() || end.states.back() != state)
                 end.states.push_back(state);
-            if (debriefingPicture && state == CGameApp::asDebriefing && ++debriefingFrames == 400)
-                Screenshot(debriefingPicture);
+            if (state == CGameApp::asDebriefing && debriefingFrom < 0)
+                debriefingFrom = manager->GetGuiClock();
+            if (state == CGameApp::asDebriefing && !debriefingRead && manager->GetGuiClock() >= debriefingFrom + 1000) {
+                debriefingRead = true;
+                if (debriefingPicture)
+                    Screenshot(debriefingPicture);
+                end.debriefingTitle = CaptionOf(start.game->GetDebriefingWnd(), "LabelCaption");
+            }
         }
         end.finished = !manager->IsReplaying();
         manager->GetTimers().DeleteTimer(answer);
@@ -173,6 +210,10 @@ ReplayEnd PlayRecording(const char* recording, const char* picture, const char* 
             end.profileInfo = FileBytes(folder / "profilenfo.txt");
             const std::filesystem::path autosave = folder / "Saves" / "autosave.vfs";
             end.autosaveGame = SavePart(autosave, "strat_game") + SavePart(autosave, "zun_game");
+            std::error_code ignored;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator("Profiles", ignored))
+                if (entry.is_regular_file())
+                    end.profileFiles[entry.path().generic_string()] = FileBytes(entry.path());
         }
         if (auto* globe = dynamic_cast<CGeosphereWnd*>(start.game->GetGeosphereWnd()))
             if (CStratGame* strat = globe->GetStratGame()) {
@@ -207,19 +248,21 @@ TEST(ReplayedRun, ANewGameReachesTheGlobeTheSameWayTwice)
     EXPECT_EQ(second.profileFolder, first.profileFolder);
     EXPECT_EQ(second.clock, first.clock);
     EXPECT_EQ(second.speedStep, first.speedStep);
+    ExpectSameProfileFiles(first, second);
 }
 
-// The mission road: a new game's first mission launched from its briefing, landed, a soldier sent
-// across the grass, the mission aborted when the enemies show; the debriefing, the lost war's message
-// and the main menu. Played twice, the run writes the same automatic save and the same profile.
+// The mission road: a new game's first mission launched from its team management, landed, a soldier
+// sent across the grass, the mission aborted; the debriefing tells the failure, the lost war's message
+// and the main menu. Played twice, the run leaves the same automatic save and profile, byte for byte.
 TEST(ReplayedRun, AnAbortedFirstMissionEndsTheWarTheSameWayTwice)
 {
     const ReplayEnd first = PlayRecording("mission-aborted.txt", "replay-mission-aborted-menu.png",
                                           "replay-mission-aborted-debriefing.png", std::chrono::minutes(15));
     ASSERT_TRUE(first.finished) << "the replay did not end";
-    for (int state : {CGameApp::asGeosphere, CGameApp::asBriefing, CGameApp::asDeployment, CGameApp::asTacticalGame,
-                      CGameApp::asDebriefing})
+    for (int state : {CGameApp::asGeosphere, CGameApp::asBriefing, CGameApp::asPreMissionEquip,
+                      CGameApp::asDeployment, CGameApp::asTacticalGame, CGameApp::asDebriefing})
         EXPECT_TRUE(Visited(first, state)) << "state " << state << " never reached";
+    EXPECT_EQ(first.debriefingTitle, u"Mission failed");
     EXPECT_EQ(first.state, CGameApp::asMainMenu);
     EXPECT_EQ(first.profileFolder, "Bob");
     // The launch saved the game automatically.
@@ -230,8 +273,10 @@ TEST(ReplayedRun, AnAbortedFirstMissionEndsTheWarTheSameWayTwice)
                                            std::chrono::minutes(15));
     ASSERT_TRUE(second.finished);
     EXPECT_EQ(second.states, first.states);
+    EXPECT_EQ(second.debriefingTitle, first.debriefingTitle);
     EXPECT_EQ(second.state, first.state);
     EXPECT_TRUE(second.autosaveGame == first.autosaveGame) << "the automatic saves differ";
+    ExpectSameProfileFiles(first, second);
     // The profile's creation time comes from the replayed calendar.
     const auto created = [](const std::string& info) {
         const size_t at = info.find("SYSTEM_TIME");
