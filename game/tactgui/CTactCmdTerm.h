@@ -220,6 +220,9 @@ private:
     void ArmUnitCreation(const char* race, const char* subRace, const char* side, bool repeat);
     void SetEffect(const char* name, bool on);
     void KnockDown(CTactUnit& unit, float dx, float dy, float dz, float impulse);
+    // The unit's soldier gets damage equal to his hit points; a soldier who died so falls dead on
+    // the map (his dying planned, the unit marked dead) instead of standing on.
+    void Kill(CTactUnit& unit);
 
     CTactGameWnd* m_ownerWindow = nullptr;   // not owned; may be null
     CTactGame* m_game = nullptr;             // not owned; may be null

@@ -18,6 +18,7 @@
 #include "libvorrel/gui/windows/GUIScreen.h"
 #include "olk/CVirtualFileSystem.h"
 #include "olk/LogFacility.h"
+#include "olk/Random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,11 +239,18 @@ int CTactCmdTerm::PlaceEnemies(int, Arg*)
 
 // ---- damage --------------------------------------------------------------------------------------
 
+void CTactCmdTerm::Kill(CTactUnit& unit)
+{
+    // KillUnit leaves a dead unit as it is; Die refuses a unit already marked dead.
+    unit.KillUnit();
+    if (CUnitMng* units = Units(); units && !unit.IsAlive())
+        units->Die(unit.id);
+}
+
 int CTactCmdTerm::KillUnit(int, Arg*)
 {
-    // KillUnit leaves a dead unit as it is.
     if (CTactUnit* unit = TargetUnit())
-        unit->KillUnit();
+        Kill(*unit);
     return 0;
 }
 
@@ -250,7 +258,7 @@ int CTactCmdTerm::KillPlayerUnits(int, Arg*)
 {
     for (CTactUnit* unit : UnitsInPlay())
         if (unit->IsPlayerControlled())
-            unit->KillUnit();
+            Kill(*unit);
     return 0;
 }
 
@@ -258,7 +266,7 @@ int CTactCmdTerm::KillNonplayerUnits(int, Arg*)
 {
     for (CTactUnit* unit : UnitsInPlay())
         if (!unit->IsPlayerControlled())
-            unit->KillUnit();
+            Kill(*unit);
     return 0;
 }
 
@@ -268,8 +276,11 @@ int CTactCmdTerm::HurtUnit(int, Arg* values)
     const int stun = std::max(0, values[0].intValue);
     const int permanent = std::max(0, values[1].intValue);
     const int temporary = std::max(0, values[2].intValue);
-    if (CTactUnit* unit = TargetUnit())
+    if (CTactUnit* unit = TargetUnit()) {
         unit->AddDamage(permanent, temporary, stun);
+        if (CUnitMng* units = Units(); units && !unit->IsAlive())
+            units->Die(unit->id);
+    }
     return 0;
 }
 
@@ -299,11 +310,12 @@ int CTactCmdTerm::FallDown(int, Arg*)
     CTactUnit* unit = TargetUnit();
     if (!unit)
         return 0;
-    // The direction's components are drawn z, y, x, then the impulse.
-    const float dz = float(std::rand() % 200 - 100);
-    const float dy = float(std::rand() % 200 - 100);
-    const float dx = float(std::rand() % 200 - 100);
-    const float impulse = float(std::rand() % 100) * 0.01f;
+    // The direction's components are drawn z, y, x, then the impulse, from the process-wide
+    // generator that the effect rolls draw from (seeded, so a replay falls the same way).
+    const float dz = float(olk::Rand() % 200 - 100);
+    const float dy = float(olk::Rand() % 200 - 100);
+    const float dx = float(olk::Rand() % 200 - 100);
+    const float impulse = float(olk::Rand() % 100) * 0.01f;
     KnockDown(*unit, dx, dy, dz, impulse);
     return 0;
 }

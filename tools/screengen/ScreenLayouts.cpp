@@ -1182,7 +1182,7 @@ Node CommandPanel()
                   Button("ButtonFloorDown", 178, 34, 44, 24, "ID_FLOOR_DOWN"),
                   Button("ButtonFloorTop", 130, 62, 44, 22, "ID_FLOOR_TOP"),
                   Button("ButtonFloorBottom", 178, 62, 44, 22, "ID_FLOOR_BOTTOM"),
-                  Toggle("CheckboxLoS", 6, 62, 58, 22, "ID_LINE_OF_SIGHT"), Toggle("CheckboxMap", 68, 62, 56, 22, "ID_MAP"),
+                  Toggle("CheckboxLoS", 6, 62, 118, 22, "ID_LINE_OF_SIGHT"),
                   ViewChoice(), Button("ButtonOjectives", 130, 88, 92, 24, "ID_OBJECTIVES"),
                   Button("ButtonDone", 6, 116, 70, 24, "ID_DONE"),
                   Button("ButtonNextArea", 80, 116, 142, 24, "ID_NEXT_AREA"),
@@ -1257,9 +1257,12 @@ Node TactGame()
                       Toggle("Checkbox2D", 132, 388, 60, 24, "ID_2D"),
                       Toggle("CheckboxLockCamera", 198, 388, 100, 24, "ID_LOCK_CAMERA")});
     Node debug = Panel("ContainerDebug", 6, 100, 120, 36, {Button("ButtonWinTheGame", 6, 6, 108, 24, "ID_WIN_GAME")});
+    // The map's check box stands here, beside the quick saves, because this panel stays while the
+    // minimap hides the command panel: a click closes the map again.
     Node quick = Panel("ControlMiniCommand", 796, 182, 228, 32,
-                       {Button("ButtonQuickSave", 6, 4, 106, 24, "ID_QUICK_SAVE"),
-                        Button("ButtonQuickLoad", 116, 4, 106, 24, "ID_QUICK_LOAD")});
+                       {Button("ButtonQuickSave", 6, 4, 80, 24, "ID_QUICK_SAVE"),
+                        Button("ButtonQuickLoad", 90, 4, 80, 24, "ID_QUICK_LOAD"),
+                        Toggle("CheckboxMap", 174, 4, 48, 24, "ID_MAP")});
     Node titles = Make("LABEL", "LabelTitles", 112, 560, 800, 24);
     titles.properties.push_back(Text("", -1, 2));
     Node icons = Icons();

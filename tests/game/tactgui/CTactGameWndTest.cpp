@@ -514,6 +514,28 @@ TEST_F(TactWindow, TheFrameShowsTheGamesState)
     EXPECT_EQ(window->GetTimeFlowIndex(), 2);
 }
 
+// The minimap hides the command panel; the map's check box stays within reach, so that a click
+// closes the map again.
+TEST_F(TactWindow, TheMapsCheckBoxStaysWhileTheMapIsShown)
+{
+    auto shownUpToTheWindow = [this](CGUIWnd* control) {
+        for (CGUIWnd* w = control; w && w != window.get(); w = CGUIWnd::AsWnd(w->GetParent()))
+            if (w->IsHidden())
+                return false;
+        return control != nullptr;
+    };
+    CGUIWnd* map = Control("CheckboxMap");
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(game.ToggleMinimap());
+    window->OnUpdate();
+    EXPECT_FALSE(Control("ContainerMapView")->IsHidden());
+    EXPECT_TRUE(Control("ControlCommandPanel")->IsHidden());
+    EXPECT_TRUE(shownUpToTheWindow(map));
+    Fresh();
+    window->HandleEvent("CheckboxMap", CTactGameWnd::EV_UNCHECKED, map);
+    EXPECT_EQ(game.log, (std::vector<std::string>{"+127"}));
+}
+
 // A screen label at x = -100 stands 100 units left of the right edge; one turned invisible hides.
 TEST_F(TactWindow, ScreenLabelsFollowTheGamesRecords)
 {

@@ -21,6 +21,7 @@
 #include "game/units/auras/CAuraManager.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/uscene/UScene.h"
+#include "olk/Random.h"
 #include "tests/game/tact/MissionFixture.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,27 @@ TEST_F(TactConsoleMission, AKilledUnitStaysAsItWasKilled)
     EXPECT_EQ(Run("aura_burn_unit"), 0);
 }
 
+// A soldier killed from the console falls dead on the map, once: his dying is planned and he is
+// marked dead, and a second kill changes nothing.
+TEST_F(TactConsoleMission, AKilledSoldierFallsDeadOnTheMap)
+{
+    EXPECT_EQ(Run("kill_unit"), 0);
+    EXPECT_TRUE(first->dead);
+    ASSERT_NE(first->GetLastEntry(), nullptr);
+    EXPECT_EQ(first->GetLastEntry()->action, PA_DEAD);
+    const int last = first->plan->Last();
+    EXPECT_EQ(Run("kill_unit"), 0);
+    Ticks(40);
+    EXPECT_TRUE(first->dead);
+    EXPECT_EQ(first->GetLastEntry()->action, PA_DEAD);
+    EXPECT_EQ(first->plan->Last(), last) << "no second death";
+    EXPECT_FALSE(second->dead);
+    // Damage past the hit points is a death too.
+    game->SetDebugUnit(second->id);
+    EXPECT_EQ(Run("hurt_unit 0 2147483647 0"), 0);
+    EXPECT_TRUE(second->dead);
+}
+
 // The fall a command plans: its source and strength; false when the unit plans none.
 bool PlannedFall(CTactUnit& unit, Vector3& source, float& strength)
 {
@@ -175,11 +197,12 @@ bool PlannedFall(CTactUnit& unit, Vector3& source, float& strength)
 TEST_F(TactConsoleMission, BlowsKnockUnitsDownFromWhereTheyCame)
 {
     const Vector3 at = first->GetWorldPosition();
-    // The random direction's parts are drawn z, y, x, then the impulse.
-    std::srand(7);
-    const float dz = float(std::rand() % 200 - 100), dy = float(std::rand() % 200 - 100);
-    const float dx = float(std::rand() % 200 - 100), impulse = float(std::rand() % 100) * 0.01f;
-    std::srand(7);
+    // The random direction's parts are drawn z, y, x, then the impulse, from the process-wide
+    // generator: the same seed gives the same fall.
+    uint32_t state = 7;
+    const float dz = float(olk::NextRand(state) % 200 - 100), dy = float(olk::NextRand(state) % 200 - 100);
+    const float dx = float(olk::NextRand(state) % 200 - 100), impulse = float(olk::NextRand(state) % 100) * 0.01f;
+    olk::SRand(7);
     EXPECT_EQ(Run("fall_down"), 0);
     Vector3 source;
     float strength = 0.0f;
