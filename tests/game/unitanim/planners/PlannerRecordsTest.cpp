@@ -274,6 +274,10 @@ TEST_F(PlannerRecordsTest, TheUnitRecordCarriesItsPlannerUntilTheBodyTakesIt)
         EXPECT_EQ(loaded->steps.At(i)->aT->name, planner->steps.At(i)->aT->name);
     }
     EXPECT_EQ(Save(*loaded), walked);
+    // Made the body's active planner, it goes on from the steps it read rather than planning anew.
+    other->SetPlanner(loaded, false);
+    EXPECT_EQ(Save(*loaded), walked);
+    other->SetPlanner(nullptr, true);
     copy.animation->Release();
     copy.animation.reset();
 }
