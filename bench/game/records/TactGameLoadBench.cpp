@@ -2,7 +2,8 @@
 // units in three squads, each unit walking, played 300 ticks and saved as "TactGame"; the text is
 // read back into the same game, as a load from inside a mission reloads its managers in place,
 // beside tokenising the same text with the keyword loader alone. Compare the bytes_per_second of
-// the pair; the goal is a read within three times the tokenising time.
+// the pair; the goal is a read within three times the tokenising time. Writing the same game's
+// part into memory, as a save does, is measured beside them.
 
 #include "game/map/areas/CAreasMng.h"
 #include "game/map/areas/CDoorMng.h"
@@ -95,6 +96,15 @@ const std::string& SavedText()
     return TheGame().LoadSave(lsLoad | lsOpen | lsClose, &stream, "", lsmState);
 }
 
+[[gnu::noinline]] size_t WriteGame()
+{
+    MDSTextOutStream out(false);
+    CMDSStream stream(&out);
+    if (TheGame().LoadSave(lsSave | lsOpen | lsClose, &stream, "", lsmState) != 0)
+        return 0;
+    return out.MemoryTextLength();
+}
+
 [[gnu::noinline]] size_t CountTokens(Loader& loader)
 {
     size_t tokens = 0;
@@ -125,6 +135,21 @@ void ReadTactGame(benchmark::State& state)
     state.counters["bytes"] = double(text.size());
 }
 BENCHMARK(ReadTactGame)->Unit(benchmark::kMillisecond);
+
+void WriteTactGame(benchmark::State& state)
+{
+    size_t written = 0;
+    for (auto _ : state) {
+        written = WriteGame();
+        benchmark::DoNotOptimize(written);
+        if (written == 0) {
+            state.SkipWithError("the game did not save");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(written));
+}
+BENCHMARK(WriteTactGame)->Unit(benchmark::kMillisecond);
 
 void TokeniseTactGame(benchmark::State& state)
 {
