@@ -87,6 +87,21 @@ static void WriteSeeds()
     game.SetHoles({hole});
     SavedGame saved{&game};
     fuzzsupport::SaveRecord("game.txt", saved, lsmState);
+    // The same game played on: two more units, one walking and one kneeling, the clock run 120
+    // ticks, so that the units carry plans under way, predictions and sightings.
+    CTactUnit* walker = units->CreateUnit(nullptr);
+    walker->Place(SFieldId{0, 8, 8}, 4);
+    units->AssignSquadSlot(1, walker->id);
+    units->MoveForTime(walker->id, 60);
+    CTactUnit* kneeling = units->CreateUnit(nullptr);
+    kneeling->Place(SFieldId{0, 2, 10}, 0);
+    kneeling->AppendKneel(2);
+    game.ResumeGame();
+    uint32_t now = game.GetLastFrameTime();
+    for (int frame = 0; frame < 600 && game.GetGameTick() < 120; ++frame)
+        game.Update(now += 34);
+    game.SetGameSpeed(0);
+    fuzzsupport::SaveRecord("played.txt", saved, lsmState);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
