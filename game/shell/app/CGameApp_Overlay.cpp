@@ -51,6 +51,16 @@ void CGameApp::PostRender()
     CapabilityOff scissor(GL_SCISSOR_TEST);
     CapabilityOff depth(GL_DEPTH_TEST);
     CapabilityOff lighting(GL_LIGHTING);
+    // The cursor pictures carry their outline in the alpha channel: what lies outside it shows through.
+    const bool blending = glIsEnabled(GL_BLEND);
+    GLint source = GL_ONE, destination = GL_ZERO;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     const InputState& input = GetInputState();
     cursors->DrawCursor(input.x, input.y);
+    glBlendFunc(GLenum(source), GLenum(destination));
+    if (!blending)
+        glDisable(GL_BLEND);
 }

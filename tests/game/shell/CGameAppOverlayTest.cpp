@@ -103,6 +103,20 @@ TEST_F(CGameAppOverlay, ReplayDrawsTheTextureCursorAtTheReplayedPointer)
     LitCount lit = CountLit(300, 200, 64, 64);
     EXPECT_GT(lit.inside, 20);   // the arrow's picture, with its top-left corner at the pointer
     EXPECT_EQ(lit.outside, 0);
+
+    // Around the arrow its picture is transparent: on a white screen most of its 32 x 32 square stays
+    // white, and the blending it switched on is off again.
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    game.PostRender();
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    std::vector<unsigned char> pixels(32 * 32 * 4);
+    glReadPixels(300, HEIGHT - 200 - 32, 32, 32, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int white = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        white += pixels[i] == 255 && pixels[i + 1] == 255 && pixels[i + 2] == 255;
+    EXPECT_GT(white, 32 * 32 / 2);
 }
 
 TEST_F(CGameAppOverlay, WithoutReplayNothingIsDrawn)
