@@ -257,6 +257,7 @@ void CTactObjectivesWorld::JoinPlayerSquad(int unitId)
     for (size_t s = 0; s < list.size(); ++s)
         if (list[s].playerControlled) {
             unit->actSquad = int(s);
+            unit->visibility.NoteChanged();
             const int slot = units->GetFreeSquadSlot();
             if (slot >= 0 && unit->GetSlot() < 0) {
                 unit->SetSlot(slot);

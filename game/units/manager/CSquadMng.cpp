@@ -187,6 +187,7 @@ int CTactSquad::SpawnUnit(int definitionIndex)
     unitIds.push_back(unit->id);
     unit->actSquad = index;
     unit->origSquad = index;
+    unit->visibility.NoteChanged();
     if (unit->AI)
         unit->AI->Reset();
     if (def.kind == SUnitDefinition::KIND_RACE) {

@@ -7,8 +7,9 @@
 //
 // The index follows the units through the unit manager's tick: it is built again at the first
 // update of each round of it (for what the game changed between rounds), and a unit's entry is read
-// again after its own tick, its cache, its placement or its tables changed. A query's answer is a superset of the units whose scores can be
-// above 0; the table update looks at each of them as it always did. Main thread.
+// again after its own tick, its cache, its placement, its tables, its senses or its squad changed
+// (another unit's action within the round included). A query's answer is a superset of the units
+// whose scores can be above 0; the table update looks at each of them as it always did. Main thread.
 
 #include "libvorrel/core/math/Vector3.h"
 

@@ -151,9 +151,11 @@ public:
         ++m_tableEdits;
         NoteChanged();
     }
-    // The owner was placed, taken away or moved other than by its own tick: the units' sight index
-    // reads it again.
-    void NoteMoved() { NoteChanged(); }
+    // What the units' sight index holds of the owner may have changed other than by its own tick:
+    // it was placed, taken away or moved, its senses or their skill changed, or it joined another
+    // squad (another unit's action within the same round of the manager's tick, say). The index
+    // reads the owner again before its next query.
+    void NoteChanged();
     // What bounds the owner's perception for the sight index: the cached point its eye scores
     // measure from, how far its world point lies from that, the farthest reach of its seven senses
     // before a target's flagrancy and stealth (the eye senses' fading fifth included), and the enemy
@@ -246,7 +248,6 @@ private:
     void OnSquadSighting(CTactUnit& observer, int32_t t, bool announce, int tableIndex, bool requireUnhurt);
     int PlayerSquad() const;
     CUnitMng* Units() const;
-    void NoteChanged();
 
     CTactUnit* m_owner = nullptr;
     int m_tickCounter = 0;

@@ -484,6 +484,14 @@ void CTactCharacter::RecomputeAll()
     if (e.enemyBonus > skills[SKILL_ENEMY].GetValue())
         skills[SKILL_ENEMY].SetValue(e.enemyBonus);
     ComputeSpeed();
+    // The observation skill sets how far the senses reach.
+    NoteSensesChanged();
+}
+
+void CTactCharacter::NoteSensesChanged()
+{
+    if (m_unit)
+        m_unit->visibility.NoteChanged();
 }
 
 float CTactCharacter::GetCarryingCapacity() const
@@ -550,6 +558,8 @@ const CUnitDetection& CTactCharacter::GetDetectionRecord(int index) const
 
 CUnitDetection& CTactCharacter::DetectionRecord(int index)
 {
+    // A record to write: the units' sight index reads the unit's senses again.
+    NoteSensesChanged();
     static CUnitDetection scratch;
     if (index >= 0 && size_t(index) < viewPosibilities.size())
         return viewPosibilities[size_t(index)];
@@ -634,6 +644,7 @@ void CTactCharacter::ComputeDetection(bool withHandScanner)
                     viewPosibilities[size_t(record)].RaiseRange(ModeRange(*mode));
             }
         }
+    NoteSensesChanged();
 }
 
 // ---- size and eyes

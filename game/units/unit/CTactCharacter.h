@@ -169,6 +169,8 @@ private:
     void ComputeHeartbeatFlagrancy(const SCharacterEffects& e);
     void ComputeMovementFlagrancy(const SCharacterEffects& e);
     void DecayModifiers();
+    // The unit's senses (their records or the skill that scales them) changed.
+    void NoteSensesChanged();
     int CurrentMove() const;
     bool IsDown() const;
 

@@ -318,7 +318,7 @@ bool CTactUnit::Place(const SFieldId& field, int dir)
     currentData->planIndex = plan->Begin();
     currentData->action = PA_WAIT;
     placed = true;
-    visibility.NoteMoved();
+    visibility.NoteChanged();
     falling = false;
     fallInfo.isFallingOrLying = false;
     grData->pos = GetWorldPosition();
@@ -344,7 +344,7 @@ void CTactUnit::Unplace()
     currentData->planIndex = plan->Begin();
     currentData->action = PA_NOT_PLACED;
     placed = false;
-    visibility.NoteMoved();
+    visibility.NoteChanged();
     if (m_unitMng && m_unitMng->IsUnitCountLocked())
         m_unitMng->UpdateAllVisibility();
 }

@@ -58,7 +58,7 @@ SFieldId CTactUnit::StandingPlacement(const SFieldId& field, const Vector3& poin
 void CTactUnit::TakeFallField(const SFieldId& field)
 {
     currentData->field = field;
-    visibility.NoteMoved();
+    visibility.NoteChanged();
     currentData->targetField = field;
     if (CAtomicPlan* entry = placed ? GetCurrentEntry() : nullptr) {
         entry->field = field;

@@ -802,7 +802,7 @@ void CTactUnit::PlanStandUpAt(const SFieldId& field, int dir)
     currentData->stance = s;
     currentData->field = field;
     currentData->targetField = field;
-    visibility.NoteMoved();
+    visibility.NoteChanged();
     currentData->planIndex = plan->Begin();
     currentData->action = PA_WAIT;
     plan->PushBack(CAtomicPlan(PA_STAND_UP, AddTicks(currentData->tick, 1), 90, nullptr, s, s, field, field,

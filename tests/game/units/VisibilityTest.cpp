@@ -720,3 +720,71 @@ TEST_F(Visibility, TheSightIndexGivesTheTablesOfALookAtEveryUnit)
     for (size_t t = 0; t < indexed.size(); ++t)
         ASSERT_EQ(indexed[t], walked[t]) << "the tables differ after tick " << t + 1;
 }
+
+// Another unit's action changes a unit's senses within a round of the manager's tick, after the
+// changed unit's own tick and table update in it: a table update later in the same round counts it
+// with the senses it has now. One unit's sight is lengthened (its detection record written), another's
+// observation skill rises (its statistics recomputed, as a skill aura does); both come to see a
+// target that neither saw before.
+TEST_F(Visibility, TheSightIndexFollowsSensesChangedWithinARound)
+{
+    CTactUnit& longer = Plain(PLAYER_SQUAD, u"Longer", F(2, 2));
+    CTactUnit& keener = Plain(PLAYER_SQUAD, u"Keener", F(4, 2));
+    CTactUnit& actor = Plain(PLAYER_SQUAD, u"Actor", F(12, 2));
+    CTactUnit& target = Plain(ENEMY_SQUAD, u"Target", F(3, 14));
+    const float d = FieldPos(F(2, 2)).Distance(FieldPos(F(3, 14)));
+    longer.GetCharacter().DetectionRecord(0).range = d / 3.0f;
+    keener.GetCharacter().DetectionRecord(0).range = d / 2.0f;
+    actor.GetCharacter().DetectionRecord(0).range = d / 4.0f;
+    // The actor's plan raises an event every tick.
+    actor.PlanFromNow();
+    for (int k = 0; k < 40; ++k)
+        actor.AppendWait(1);
+    actor.AppendIdle();
+    Ready();
+    target.visibility.SetTickCounter(19);   // its tables are updated at the first tick
+    longer.visibility.SetTickCounter(3);    // the observers' every tenth tick from the seventh on
+    keener.visibility.SetTickCounter(3);
+
+    // The change is made at the first of the actor's events at or after the fifth tick in a round
+    // in which the changed units updated their tables (so the index was read in it before); the
+    // target's tables are updated later in the same round.
+    struct Changer : IPlanEventListener
+    {
+        void OnPlanEvent(const CTactUnit& unit, int, int, bool planned, int32_t) override
+        {
+            if (planned || done || &unit != actor || units->GetGameTick() < 5 ||
+                longer->visibility.GetTickCounter() % 10 != 0)
+                return;
+            done = units->GetGameTick();
+            longer->GetCharacter().DetectionRecord(0).range = 2.0f * distance;
+            SetSkill(*keener, 10, 14.0f);   // 1.125^12: over four times the reach
+            keener->RecomputeAll();
+            target->visibility.SetTickCounter(19);
+        }
+        const CUnitMng* units = nullptr;
+        const CTactUnit* actor = nullptr;
+        CTactUnit *longer = nullptr, *keener = nullptr, *target = nullptr;
+        float distance = 0.0f;
+        int32_t done = 0;
+    } changer;
+    changer.units = mng.get();
+    changer.actor = &actor;
+    changer.longer = &longer;
+    changer.keener = &keener;
+    changer.target = &target;
+    changer.distance = d;
+    mng->SetPlanEventListener(&changer);
+    for (int t = 0; t < 30 && !changer.done; ++t) {
+        mng->SetStandaloneTick(t + 1);
+        mng->Tick();
+        if (!changer.done) {
+            EXPECT_FALSE(target.visibility.IsSeenByUnit(longer.id, 0)) << "tick " << t + 1;
+            EXPECT_FALSE(target.visibility.IsSeenByUnit(keener.id, 0)) << "tick " << t + 1;
+        }
+    }
+    mng->SetPlanEventListener(nullptr);
+    ASSERT_NE(changer.done, 0) << "no round with the change";
+    EXPECT_TRUE(target.visibility.IsSeenByUnit(longer.id, 0)) << "the lengthened sight";
+    EXPECT_TRUE(target.visibility.IsSeenByUnit(keener.id, 0)) << "the keener observation";
+}
