@@ -105,6 +105,20 @@ protected:
         ASSERT_NE(globe->scene, nullptr);
     }
 
+    // Whole application frames until the globe window and its button (when given) take input and the
+    // globe's camera is at rest, as a player waits before clicking it; false when that takes over 600.
+    bool WaitForTheGlobe(CGeosphereWnd& window, CGUIWnd* button = nullptr)
+    {
+        const auto busy = [&window, button] {
+            const CGeosphere* geosphere = window.GetGeosphere();
+            return window.IsDisabled() || window.IsHidden() || (button && (button->IsHidden() || button->IsDisabled())) ||
+                   (geosphere && geosphere->geosphereController.moving);
+        };
+        for (int frame = 0; frame < 600 && busy(); ++frame)
+            shell.App().Idle();
+        return !busy();
+    }
+
     // Whole application frames (the frame tick advances the GUI clock) until the application is in
     // the state; leaving the globe waits for its camera's flight on that clock.
     bool IdleUntil(int state, int most = 600)

@@ -72,8 +72,7 @@ protected:
         globeWindow->HandleEvent("ButtonStop", 5, globeWindow->FindChild("ButtonStop"));
         CGUIHierarchyObject* button = globeWindow->FindChild("ButtonGlossary");
         ASSERT_NE(button, nullptr);
-        for (int frame = 0; frame < 600 && (globeWindow->IsDisabled() || game->screenChangePending); ++frame)
-            shell.App().Idle();
+        ASSERT_TRUE(WaitForTheGlobe(*globeWindow, CGUIWnd::AsWnd(button)));
         globeWindow->HandleEvent("ButtonGlossary", 5, button);
         ASSERT_TRUE(IdleUntil(CGameApp::asGlossaryGeosphere));
         zunopedia = dynamic_cast<CZunopediaWnd*>(shell.game->GetZunopediaWnd());

@@ -159,16 +159,13 @@ protected:
         ASSERT_GT(background.width, 0);
     }
     // As a player, a button of the globe is pressed once the globe is back from the screen before and
-    // shows it.
+    // shows it: the window and the button take input and the globe's camera is at rest. (The game's
+    // flag of a pending screen change stays set on the globe: it is no sign of the return.)
     void PressOnTheGlobe(CGeosphereWnd& globe, const char* name)
     {
         CGUIWnd* button = CGUIWnd::AsWnd(globe.FindChild(name));
         ASSERT_NE(button, nullptr) << name;
-        CStratGame* game = globe.GetStratGame();
-        for (int frame = 0; frame < 600 && (button->IsHidden() || button->IsDisabled() || globe.IsDisabled() ||
-                                            (game && game->screenChangePending));
-             ++frame)
-            shell.App().Idle();
+        ASSERT_TRUE(WaitForTheGlobe(globe, button)) << name << ": the globe did not come back";
         Press(&globe, name);
     }
     // The frame of the screen now up, kept as running-screens-<name>.png: it differs from the bare
