@@ -7,6 +7,7 @@
 #include "olk/TextUtils.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace olk {
@@ -196,13 +197,14 @@ void CStrOutStream::Emit(const char* text, int length)
             capacity += MEMORY_STEP;
         if (capacity > INT32_MAX)
             return;
-        char* grown = static_cast<char*>(Allocate(size_t(capacity)));
-        if (!grown)
+        // The buffer is the C library's heap block: it grows in place where the heap can (a large
+        // block is remapped, not copied), and only the new part is zero-filled.
+        char* grown = static_cast<char*>(std::realloc(m_buffer, size_t(capacity)));
+        if (!grown) {
+            OLK_REPORT("ErrorMemoryAlloc: %zu\n", size_t(capacity));
             return;
-        std::memset(grown, 0, size_t(capacity));
-        if (m_buffer)
-            std::memcpy(grown, m_buffer, size_t(m_used));
-        Release(m_buffer);
+        }
+        std::memset(grown + m_capacity, 0, size_t(capacity - m_capacity));
         m_buffer = grown;
         m_capacity = int(capacity);
     }
