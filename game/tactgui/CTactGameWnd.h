@@ -375,4 +375,8 @@ private:
     // The pointer moved over the window since it was shown: only then does a border scroll the
     // view (a pointer resting where the system left it does not).
     bool m_pointerMoved = false;
+    // The soldier panel a left or right press began on: a release over the same panel is its
+    // click (the panels are containers, which report presses but no clicks of their own).
+    CGUIWnd* m_pressedPanel[2] = {nullptr, nullptr};
+    CGUIWnd* SoldierPanelAt(int x, int y) const;
 };

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -259,10 +260,50 @@ int CTactGameWnd::OnWheel(int steps)
     return 0;
 }
 
-void CTactGameWnd::OnLeftDownHook(int, int) { OnInput(VK_LEFT_BUTTON, CurrentModifiers(), true); }
-void CTactGameWnd::OnLeftUpHook(int, int) { OnInput(VK_LEFT_BUTTON, CurrentModifiers(), false); }
-void CTactGameWnd::OnRightDownHook(int, int) { OnInput(VK_RIGHT_BUTTON, CurrentModifiers(), true); }
-void CTactGameWnd::OnRightUpHook(int, int) { OnInput(VK_RIGHT_BUTTON, CurrentModifiers(), false); }
+CGUIWnd* CTactGameWnd::SoldierPanelAt(int x, int y) const
+{
+    static const char* const PANELS[] = {"PanelSoldier1", "PanelSoldier2", "PanelSoldier3", "PanelSoldier4",
+                                         "PanelSoldier5", "PanelSoldier6", "PanelSoldier7"};
+    if (m_interfaceHidden)
+        return nullptr;
+    for (const char* name : PANELS) {
+        CGUIWnd* panel = Control(name);
+        bool shown = IsInside(panel, x, y);
+        for (CGUIWnd* w = panel; shown && w && w != this; w = AsWnd(w->GetParent()))
+            shown = !w->IsHidden();
+        if (shown)
+            return panel;
+    }
+    return nullptr;
+}
+
+void CTactGameWnd::OnLeftDownHook(int, int)
+{
+    m_pressedPanel[0] = SoldierPanelAt(GetMouseX(), GetMouseY());
+    OnInput(VK_LEFT_BUTTON, CurrentModifiers(), true);
+}
+
+void CTactGameWnd::OnLeftUpHook(int, int)
+{
+    CGUIWnd* pressed = std::exchange(m_pressedPanel[0], nullptr);
+    if (pressed && pressed == SoldierPanelAt(GetMouseX(), GetMouseY()))
+        OnSoldierClick(pressed);
+    OnInput(VK_LEFT_BUTTON, CurrentModifiers(), false);
+}
+
+void CTactGameWnd::OnRightDownHook(int, int)
+{
+    m_pressedPanel[1] = SoldierPanelAt(GetMouseX(), GetMouseY());
+    OnInput(VK_RIGHT_BUTTON, CurrentModifiers(), true);
+}
+
+void CTactGameWnd::OnRightUpHook(int, int)
+{
+    CGUIWnd* pressed = std::exchange(m_pressedPanel[1], nullptr);
+    if (pressed && pressed == SoldierPanelAt(GetMouseX(), GetMouseY()))
+        OnSoldierRightClick(pressed);
+    OnInput(VK_RIGHT_BUTTON, CurrentModifiers(), false);
+}
 void CTactGameWnd::OnMiddleDownHook(int, int) { OnInput(VK_MIDDLE_BUTTON, CurrentModifiers(), true); }
 void CTactGameWnd::OnMiddleUpHook(int, int) { OnInput(VK_MIDDLE_BUTTON, CurrentModifiers(), false); }
 

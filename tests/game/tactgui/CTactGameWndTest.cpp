@@ -54,7 +54,11 @@ public:
         posted.push_back(code);
         return 0;
     }
+    // The pointer where a test puts it (its corner otherwise).
+    int GetMouseX() const override { return mouseX; }
+    int GetMouseY() const override { return mouseY; }
     std::vector<int> posted;
+    int mouseX = 0, mouseY = 0;
 };
 
 // The mission object with its presses and releases recorded ("+83", "-83") and not carried out.
@@ -459,6 +463,44 @@ TEST_F(TactWindow, SoldierPanelsSelectAndAskForTheirSoldiers)
     EXPECT_TRUE(window->IsHidden());
     EXPECT_EQ(desktop.posted, std::vector<int>{CTactGameWnd::APP_EQUIPMENT});
     EXPECT_FALSE(game.IsOpenEquipmentRequested());
+}
+
+// Pressed and released over a soldier panel, the mouse buttons are the panel's clicks: the left one
+// selects the soldier, the right one asks for his equipment; a press that leaves the panel is none.
+TEST_F(TactWindow, ButtonsPressedAndReleasedOnASoldierPanelAreItsClicks)
+{
+    for (int slot : {0, 1, 2})
+        Soldier(slot);
+    window->Refresh();
+    auto pointTo = [this](const char* name) {
+        CGUIWnd* panel = Control(name);
+        desktop.mouseX = panel->GetAbsPosX() + panel->GetWidth() - 4;
+        desktop.mouseY = panel->GetAbsPosY() + panel->GetHeight() / 2;
+    };
+    auto input = [this](int type) { window->HandleInput(type, desktop.mouseX, desktop.mouseY, 0); };
+    // The soldier commands in the log (the buttons also reach the key map as mouse keys).
+    auto selections = [this] {
+        std::vector<std::string> found;
+        for (const std::string& entry : game.log)
+            if (entry[0] == '+' && std::atoi(entry.c_str() + 1) >= 46 && std::atoi(entry.c_str() + 1) <= 59)
+                found.push_back(entry);
+        return found;
+    };
+    Fresh();
+    pointTo("PanelSoldier2");
+    input(CGUICmdTarget::IN_LEFT_DOWN);
+    input(CGUICmdTarget::IN_LEFT_UP);
+    EXPECT_EQ(selections(), std::vector<std::string>{"+47"});
+
+    Fresh();
+    input(CGUICmdTarget::IN_LEFT_DOWN);
+    pointTo("PanelSoldier3");
+    input(CGUICmdTarget::IN_LEFT_UP);
+    EXPECT_TRUE(selections().empty()) << "pressed on one panel, released on another";
+
+    input(CGUICmdTarget::IN_RIGHT_DOWN);
+    input(CGUICmdTarget::IN_RIGHT_UP);
+    EXPECT_TRUE(game.IsOpenEquipmentRequested());
 }
 
 // The panels show the squad: one panel per soldier of an n-soldier squad, the others hidden.
