@@ -32,6 +32,11 @@ public:
     static constexpr int MASS_HIT_POINTS = 10000000;
     static constexpr int MAX_TEXTURE_SCALE_POWER = 8;
 
+    // One registered command (owner, handler, name, help, argument format and slots) and one
+    // argument slot, as the console's table holds them.
+    using CmdTermCommand = CmdTerminalCommand;
+    using CmdTermArg = Arg;
+
     CTactCmdTerm(CTactGameWnd* ownerWindow, CTactGame* game);
     ~CTactCmdTerm() override;
 
