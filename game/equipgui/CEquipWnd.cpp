@@ -517,6 +517,8 @@ CGUIControl* CEquipWnd::CreateItemControl(CGUIWnd* entry, CItem* item, bool useO
     control->SetName("ControlItem");
     entry->AddChild(control, false);
     control->SetPos(0, 0);
+    // The placeholder it copies is hidden once an entry has its control; the copy is shown.
+    control->Show();
     if (item)
         control->SetItem(item, true);
     return control;

@@ -290,6 +290,13 @@ void CTactEquipWnd::AttachMissionScene(CSceneObject* mission)
         m_inventory->AttachScene(mission);
 }
 
+void CTactEquipWnd::Release()
+{
+    if (m_inventory)
+        m_inventory->ReleasePose();
+    ClearSquadFaces();
+}
+
 void CTactEquipWnd::ClearSquadFaces()
 {
     if (m_squad)
@@ -510,6 +517,9 @@ bool CTactEquipWnd::SelectSquadMember(int slot)
 
 void CTactEquipWnd::OnOk(CGUIHierarchyObject*)
 {
+    // The soldier on show goes back to his place before his orders are handed out.
+    if (m_inventory)
+        m_inventory->ReleasePose();
     if (m_equipment)
         m_equipment->Commit();
     Hide();
@@ -518,6 +528,8 @@ void CTactEquipWnd::OnOk(CGUIHierarchyObject*)
 
 void CTactEquipWnd::OnCancel(CGUIHierarchyObject*)
 {
+    if (m_inventory)
+        m_inventory->ReleasePose();
     if (m_equipment)
         m_equipment->Revert();
     Hide();

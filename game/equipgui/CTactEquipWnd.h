@@ -56,7 +56,7 @@ public:
     // The shell's entry and exit: the mission's equipment state, then Refresh.
     void SetTactGame(CTactGameSeam* game) override;
     void Prepare() override { Refresh(); }
-    void Release() override { ClearSquadFaces(); }
+    void Release() override;
     // The inventory panel draws the mission's scene (null: none).
     void AttachMissionScene(CSceneObject* mission);
     void ClearSquadFaces();

@@ -1,6 +1,7 @@
 // The equipment window's own parts: the buttons of each mode and the commands they post, the keys,
 // the Start button against the squad, the sort tabs filtering the store, the count labels of store
 // entries, the load displays of the spaceship and the names of grid squares.
+#include "game/equipgui/CDummyItemPanel.h"
 #include "game/equipgui/CEquipWnd.h"
 
 #include "game/equipgui/CEquipPanel.h"
@@ -204,6 +205,24 @@ TEST_F(EquipWindow, StoreEntryLabelsCountByKindAndClipsRoundUp)
     clipRecord.ammo->quantity = 0;
     window.UpdateItemLabels(&entry, clips);
     EXPECT_EQ(TextOf(info), "45");
+}
+
+// An entry whose item control was dragged into a soldier's grid gets a new one from its placeholder,
+// which it hid when it first had one: the new control is shown.
+TEST_F(EquipWindow, AStoreEntryGetsAShownItemControlAgainAfterItsOwnWasDraggedAway)
+{
+    CGUIControl entry(nullptr);
+    CGUIWnd* dummy = Add(&entry, "DummyItem", new CDummyItemPanel(&entry));
+    CGUIControl* first = window.CreateItemControl(&entry, nullptr, true);
+    ASSERT_NE(first, nullptr);
+    dummy->Hide();
+    entry.RemoveChild(first);
+    delete first;
+    CGUIControl* again = window.CreateItemControl(&entry, nullptr, true);
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->GetNameText(), "ControlItem");
+    EXPECT_FALSE(again->IsHidden());
+    EXPECT_EQ(entry.FindDirectChild("ControlItem"), again);
 }
 
 TEST(EquipWindowLoad, TheCargoBarsCapAtAHundredAndAnEmptyHoldReads999)

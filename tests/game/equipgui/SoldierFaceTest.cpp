@@ -197,10 +197,24 @@ TEST(FaceCameras, EachHeadCameraLooksAtTheMiddleOfItsHeadsFromInFront)
         EXPECT_NEAR(seen.y, 0.0f, 0.5f);
         EXPECT_LT(seen.z, -30.0f);   // in front of the camera
     }
-    for (const char* file : {"Tactical/Configs/Cameras/EquipmentUnitCamera.TXT",
-                             "Tactical/Configs/Cameras/EquipmentDroneCamera.TXT"}) {
+    // The full-body cameras look at the soldier (or the drone) standing on the floor sign from the
+    // front: his feet and his top lie at about the same depth, the top above the feet and both in
+    // the middle of the view.
+    struct Body { const char* file; float feet, top; };
+    for (const Body& b : {Body{"Tactical/Configs/Cameras/EquipmentUnitCamera.TXT", -33.0f, 147.0f},
+                          Body{"Tactical/Configs/Cameras/EquipmentDroneCamera.TXT", -33.0f, 67.0f}}) {
+        SCOPED_TRACE(b.file);
         SceneCamera camera;
-        EXPECT_EQ(load(camera, file), 0) << file;
+        ASSERT_EQ(load(camera, b.file), 0);
+        ASSERT_NE(camera.GetViewMatrix(), nullptr);
+        Vector3 feet, top;
+        camera.GetViewMatrix()->TransformPoint(Vector3(0.0f, 35.0f, b.feet), feet);
+        camera.GetViewMatrix()->TransformPoint(Vector3(0.0f, 35.0f, b.top), top);
+        EXPECT_LT(feet.z, -100.0f);
+        EXPECT_NEAR(top.z, feet.z, 1.0f) << "seen from above";
+        EXPECT_NEAR(top.y - feet.y, b.top - b.feet, 1.0f);
+        EXPECT_NEAR(top.x, 0.0f, 0.5f);
+        EXPECT_NEAR(top.y + feet.y, 0.0f, 40.0f);
     }
 }
 
