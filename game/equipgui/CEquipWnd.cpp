@@ -21,6 +21,7 @@
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/gui/controls/CGUICheckBox.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
+#include "libvorrel/gui/controls/CGUIRadioButton.h"
 #include "libvorrel/gui/controls/CGUITabSheet.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/windows/GUIScreen.h"
@@ -377,9 +378,38 @@ int CEquipWnd::OnKeyDown(int key, int repeat, int flags)
                 return 0;
             }
         return 0;
+    case KEY_TAB:
+        if (auto* sheet = dynamic_cast<CGUITabSheet*>(FindChild("TabSheet horizontal")); sheet && !sheet->IsHidden())
+            SelectNextPage(sheet, IsShiftDown());
+        return 0;
     case 13:
+        if (equipment && equipment->modifierActive && equipment->modifier) {
+            // The naming of the composed item, as its button does it.
+            if (CGUIWnd* button = FindButton("ButtonSetName"))
+                HandleEvent("ButtonSetName", EV_CLICK, button);
+            return 0;
+        }
+        if (const CGUIWnd* nick = AsWnd(FindChild("EditboxNick")); nick && nick->IsActive())
+            return 0;
         if (IsButtonUsable("ButtonStart"))
             OnStart(nullptr);
+        return 0;
+    case KEY_LEFT:
+    case KEY_RIGHT:
+        if (CGUIListBox* list = AvailableList(); list && list->IsActive())
+            StepList(list, key == KEY_RIGHT);
+        return 0;
+    case KEY_UP:
+    case KEY_DOWN:
+        if (CGUIListBox* list = StoreList(); list && list->IsActive() && !(equipSheet && equipSheet->IsHidden()))
+            if (CGUIControl* entry = StepList(list, key == KEY_DOWN)) {
+                // The entry's item becomes the selection, shown in detail and highlighted.
+                auto* control = AsWnd(entry->FindChild("ControlItem"));
+                if (control && equipment) {
+                    const int kind = GetControlSlotKind(control);
+                    SelectItem(equipment->GetItemAt(kind, control->GetTag()), kind, control->GetTag(), true);
+                }
+            }
         return 0;
     case 112:
         OnGlossary(nullptr);
@@ -393,8 +423,34 @@ int CEquipWnd::OnKeyDown(int key, int repeat, int flags)
             SelectTokenSquad((barracks->currentTokenSquadId + step) % count);
         }
         return 0;
-    default: return CTeamScreen::OnKeyDown(key, repeat, flags);
+    default:
+        if (key >= '1' && key < '1' + SQUAD_PLACES) {
+            // The soldier of that squad place; nothing for an empty place.
+            if (CGUIWnd* face = CSoldierPanel::GetFaceControl(SquadPlace(key - '1')); face && !face->IsHidden())
+                SelectUnit(face->GetTag(), false, true);
+            return 0;
+        }
+        return CTeamScreen::OnKeyDown(key, repeat, flags);
     }
+}
+
+CGUIControl* CEquipWnd::StepList(CGUIListBox* list, bool forward)
+{
+    CGUIControl* entry = forward ? list->SelectNext(true) : list->SelectPrevious(true);
+    if (entry)
+        list->EnsureVisible(entry);
+    return entry;
+}
+
+void CEquipWnd::SelectNextPage(CGUITabSheet* sheet, bool backwards)
+{
+    CGUIRadioButton* tabs = sheet->GetTabList();
+    const int count = tabs ? tabs->GetChildCount() : 0;
+    if (count <= 0)
+        return;
+    const int index = sheet->GetSelectedIndex();
+    tabs->SetItemChecked(backwards ? (index <= 0 ? count - 1 : index - 1) : (index + 1 >= count ? 0 : index + 1), true);
+    sheet->ShowSelectedSheet(true);
 }
 
 void CEquipWnd::DeferDelete(CGUIWnd* control)

@@ -20,6 +20,7 @@ struct LoadItemsCounts;
 class CEquipPanel;
 class CEquipmentManager;
 class CGUIListBox;
+class CGUITabSheet;
 class CStoreItem;
 class CBarracks;
 class CStratGame;
@@ -34,7 +35,12 @@ public:
     static constexpr int COUNT_SHIPPED = 2;
     static constexpr int COUNT_BOTH = 3;
     static constexpr int KEY_BACKSPACE = 8;
+    static constexpr int KEY_TAB = 9;
     static constexpr int KEY_ESCAPE = 27;
+    static constexpr int KEY_LEFT = 37;
+    static constexpr int KEY_UP = 38;
+    static constexpr int KEY_RIGHT = 39;
+    static constexpr int KEY_DOWN = 40;
 
     static constexpr const char* DEFINITION = "Strategic/Configs/Interface/TeamManagementWnd_opt.txt";
     static constexpr int SQUAD_PLACES = 7;
@@ -192,6 +198,11 @@ protected:
     void UpdateSquadCounts();
     void RevertAttributes();
     void ShowButton(const char* name, bool show);
+    // The next (or previous) shown entry of the list becomes its selection, scrolled into view; null
+    // at either end.
+    static CGUIControl* StepList(CGUIListBox* list, bool forward);
+    // The tab sheet's next page (backwards: previous), wrapping.
+    static void SelectNextPage(CGUITabSheet* sheet, bool backwards);
     CGUIListBox* StoreList() const;
 
     CGUICmdBindingTable bindings;              // owned entries

@@ -8,6 +8,7 @@
 #include "game/equipgui/CSoldierPanel.h"
 #include "game/shell/screens/CLoadItemsDialogWnd.h"
 #include "libvorrel/gui/controls/CGUIRadioButton.h"
+#include "libvorrel/gui/controls/CGUITabSheet.h"
 #include "game/strat/people/CUnitHealth.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "tests/game/equipgui/SoldierPagesSupport.h"
@@ -287,4 +288,84 @@ TEST_F(EquipWindowSquad, TheLoadDialogSplitsASelectedStoreItemOnlyWhenConfirmed)
     const size_t runs = equip->dialogFlags.size();
     equip->HandleEvent("ButtonLoadItem", 5, equip->FindButton("ButtonLoadItem"));
     EXPECT_EQ(equip->dialogFlags.size(), runs);
+}
+
+TEST_F(EquipWindowSquad, NumberKeysPickTheSquadPlacesAndArrowsWalkTheFocusedLists)
+{
+    CStratUnit* first = Recruit(0);
+    CStratUnit* second = Recruit(1);
+    Recruit(-1);
+    Recruit(-1);
+    const int launcher = store.AddItem(table.Make("Grenade launcher"), 1);
+    const int grenade = store.AddItem(table.Make("Assault rifle"), 1);
+    equip->SetMode(0);
+    equip->Refresh();
+    // 1 to 7: the soldier of that place; an empty place changes nothing.
+    const struct { int key; CStratUnit* active; } places[] = {{'2', second}, {'1', first}, {'5', first}};
+    for (const auto& step : places) {
+        EXPECT_EQ(equip->OnKeyDown(step.key, 0, 0), 0);
+        EXPECT_EQ(barracks.activeUnitId, step.active->id);
+    }
+    // Left and right walk the soldiers' list only while it has the focus.
+    CGUIListBox* available = Available();
+    ASSERT_EQ(available->GetItemCount(), 2);
+    ASSERT_FALSE(available->IsActive());
+    available->SelectItem(0, false);
+    EXPECT_EQ(equip->OnKeyDown(CEquipWnd::KEY_RIGHT, 0, 0), 0);
+    EXPECT_EQ(available->GetSelectedIndex(), 0);
+    available->Activate(false);
+    equip->OnKeyDown(CEquipWnd::KEY_RIGHT, 0, 0);
+    equip->OnKeyDown(CEquipWnd::KEY_RIGHT, 0, 0);
+    EXPECT_EQ(available->GetSelectedIndex(), 1);
+    equip->OnKeyDown(CEquipWnd::KEY_LEFT, 0, 0);
+    EXPECT_EQ(available->GetSelectedIndex(), 0);
+    available->Deactivate(false);
+    // Up and down walk the store list while it has the focus, and its item becomes the selection.
+    auto* storeList = dynamic_cast<CGUIListBox*>(equip->FindChild("Store"));
+    ASSERT_NE(storeList, nullptr);
+    ASSERT_EQ(storeList->GetItemCount(), 2);
+    storeList->Activate(false);
+    std::vector<int> selected;
+    for (int key : {CEquipWnd::KEY_DOWN, CEquipWnd::KEY_DOWN, CEquipWnd::KEY_UP}) {
+        EXPECT_EQ(equip->OnKeyDown(key, 0, 0), 0);
+        const CGUIControl* entry = storeList->GetSelectedItem();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(rules.GetPrimaryKind(), 0);
+        EXPECT_EQ(rules.GetPrimaryItem(), rules.GetItemAt(0, entry->GetTag()));
+        selected.push_back(entry->GetTag());
+    }
+    EXPECT_EQ(selected.size(), 3u);
+    EXPECT_EQ(selected[0], selected[2]);
+    EXPECT_NE(selected[0], selected[1]);
+    EXPECT_TRUE((selected[0] == launcher && selected[1] == grenade) || (selected[0] == grenade && selected[1] == launcher));
+}
+
+TEST_F(EquipWindowSquad, TabTurnsThePagesAndEnterStaysInTheNicknameBox)
+{
+    Recruit(0);
+    equip->SetMode(1);
+    equip->SetSquadCounts(1, 7);
+    equip->Refresh();
+    auto* sheet = dynamic_cast<CGUITabSheet*>(equip->FindChild("TabSheet horizontal"));
+    ASSERT_NE(sheet, nullptr);
+    const int pages = sheet->GetTabList()->GetChildCount();
+    ASSERT_GT(pages, 1);
+    const int start = sheet->GetSelectedIndex();
+    for (int i = 1; i <= pages; ++i) {
+        EXPECT_EQ(equip->OnKeyDown(CEquipWnd::KEY_TAB, 0, 0), 0);
+        EXPECT_EQ(sheet->GetSelectedIndex(), (start + i) % pages);
+    }
+    sheet->Hide();
+    equip->OnKeyDown(CEquipWnd::KEY_TAB, 0, 0);
+    EXPECT_EQ(sheet->GetSelectedIndex(), start);
+    sheet->Show();
+
+    CGUIWnd* nick = AsWnd(equip->FindChild("EditboxNick"));
+    ASSERT_NE(nick, nullptr);
+    nick->Activate(false);
+    EXPECT_EQ(equip->OnKeyDown(13, 0, 0), 0);
+    EXPECT_TRUE(equip->posted.empty());
+    nick->Deactivate(false);
+    equip->OnKeyDown(13, 0, 0);
+    EXPECT_EQ(equip->posted, std::vector<int>{57});
 }
