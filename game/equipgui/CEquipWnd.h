@@ -191,7 +191,19 @@ protected:
     void OnTokenSquadChanged(CGUIHierarchyObject* sender);
     void OnLoadMan(CGUIHierarchyObject* sender);
     void OnLoadItem(CGUIHierarchyObject* sender);
-    void DropFace(CGUIWnd* face, CGUIWnd* target);
+    // The dragged face or item let go over the target (event 25). A face on a squad place (or its
+    // child) goes into that place, unless checkUnit is on and the soldier is refused: then the drop
+    // is redone on the face's origin without the check. A face on "ListboxAvailable" or one of its
+    // entries leaves the squad. The faces follow at the next frame.
+    void DropOn(CGUIWnd* target, bool checkUnit);
+    // The soldier into squad place i: its occupant swaps with him (into his former place or the
+    // list); when the barracks refuses, the occupant stays.
+    void DropUnitOnSquadSlot(CStratUnit* soldier, int place);
+    // The soldier out of the squad into the list of other soldiers, at the place of the entry he
+    // was dropped on, else last. Only clears skipNextUnitDrop when that is set.
+    void DropUnitOnAvailable(CStratUnit* soldier, CGUIWnd* target);
+    // An entry of "ListboxAvailable" with the soldier's face (the shipped mark in count kind 3).
+    CGUIControl* AddAvailableEntry(CGUIListBox* list, CStratUnit* soldier);
     CBarracks* Barracks() const;
     CGUIListBox* AvailableList() const;
     CSoldierPanel* SquadPlace(int place) const;

@@ -205,18 +205,26 @@ void CEquipWnd::FillAvailableList()
         CStratUnit* soldier = barracks->GetCrewMember(n);
         if (!soldier)
             continue;
-        CGUIControl* entry = list->AddNamedItem("UnitSlotAvailable", "UnitSlotAvailable", false);
+        CGUIControl* entry = AddAvailableEntry(list, soldier);
         if (!entry)
             break;   // the definition has no entry template
-        entry->SetTag(soldier->id);
-        if (auto* face = dynamic_cast<CXichtPanel*>(entry->FindChild("ControlFace")))
-            face->Setup(countKind == COUNT_BOTH, soldier, false);
         if (soldier->id == barracks->activeUnitId) {
             list->SelectItemObject(entry, false);
             list->EnsureVisible(entry);
         }
     }
     list->UpdateLayout();
+}
+
+CGUIControl* CEquipWnd::AddAvailableEntry(CGUIListBox* list, CStratUnit* soldier)
+{
+    CGUIControl* entry = list && soldier ? list->AddNamedItem("UnitSlotAvailable", "UnitSlotAvailable", false) : nullptr;
+    if (!entry)
+        return nullptr;
+    entry->SetTag(soldier->id);
+    if (auto* face = dynamic_cast<CXichtPanel*>(entry->FindChild("ControlFace")))
+        face->Setup(countKind == COUNT_BOTH, soldier, false);
+    return entry;
 }
 
 void CEquipWnd::FillSquadSlots()
@@ -351,50 +359,91 @@ bool CEquipWnd::CanEquipUnit(CStratUnit* soldier)
     return true;
 }
 
-void CEquipWnd::DropFace(CGUIWnd* face, CGUIWnd* target)
+void CEquipWnd::DropOn(CGUIWnd* target, bool checkUnit)
 {
-    CBarracks* barracks = Barracks();
-    CStratUnit* soldier = barracks && face ? barracks->GetUnit(face->GetTag()) : nullptr;
-    // The face goes back where it came from; the lists show the new squad at the next frame.
-    CancelDrag(true);
-    facesDirty = true;
-    if (!soldier)
+    CGUIWnd* dragged = AsWnd(GetDraggedObject());
+    if (!dragged || target == dragged)
         return;
+    if (IsNamed(dragged, "ControlItem")) {
+        OnDropOnWindow(dynamic_cast<CGUIControl*>(dragged));
+        return;
+    }
+    if (!IsNamed(dragged, "ControlFace"))
+        return;
+    CBarracks* barracks = Barracks();
+    CStratUnit* soldier = barracks ? barracks->GetUnit(dragged->GetTag()) : nullptr;
     int place = SquadPlaceOf(target);
     if (place < 0 && target)
         place = SquadPlaceOf(target->GetParent());
+    if (place >= 0) {
+        if (checkUnit && !CanEquipUnit(soldier)) {
+            // Refused: the drop is redone where the face came from, so it returns there.
+            DropOn(AsWnd(GetDragOrigin()), false);
+            return;
+        }
+        DropUnitOnSquadSlot(soldier, place);
+        return;
+    }
     const bool onList = IsNamed(target, "ListboxAvailable") || IsNamed(target, "UnitSlotAvailable") ||
                         (target && IsNamed(target->GetParent(), "ListboxAvailable"));
-    if (place >= 0) {
-        if (barracks->GetActiveSquad().GetUnit(place) == soldier || !CanEquipUnit(soldier))
-            return;
-        CStratUnit* occupant = barracks->GetActiveSquad().GetUnit(place);
-        const int from = barracks->GetActiveSquad().FindSlotById(soldier->id);
-        barracks->RemoveUnitFromSquad(soldier->id, false);
-        barracks->RemoveFromCrew(soldier->id);
+    if (onList) {
+        DropUnitOnAvailable(soldier, target);
+        return;
+    }
+    // Anywhere else the face goes back where it came from.
+    CancelDrag(true);
+}
+
+void CEquipWnd::DropUnitOnSquadSlot(CStratUnit* soldier, int place)
+{
+    // The face goes back where it came from; the lists show the new squad at the next frame.
+    CancelDrag(true);
+    facesDirty = true;
+    CBarracks* barracks = Barracks();
+    if (!soldier || !barracks || barracks->GetActiveSquad().GetUnit(place) == soldier)
+        return;
+    CStratUnit* occupant = barracks->GetActiveSquad().GetUnit(place);
+    const int from = barracks->GetActiveSquad().FindSlotById(soldier->id);
+    barracks->RemoveUnitFromSquad(soldier->id, false);
+    barracks->RemoveFromCrew(soldier->id);
+    if (occupant) {
+        barracks->RemoveUnitFromSquad(occupant->id, false);
+        // The two swap: the occupant takes the dropped soldier's place, or the list.
+        if (from < 0 || !barracks->AddUnitToSquad(occupant->id, from, true, false))
+            barracks->AddUnitToSquad(occupant->id, -1, false, false);
+    }
+    if (countKind == COUNT_BOTH)
+        soldier->isShipped = false;
+    if (!barracks->AddUnitToSquad(soldier->id, place, true, false)) {
+        barracks->AddUnitToSquad(soldier->id, -1, false, false);
         if (occupant) {
             barracks->RemoveUnitFromSquad(occupant->id, false);
-            // The two swap: the occupant takes the dropped soldier's place, or the list.
-            if (from < 0 || !barracks->AddUnitToSquad(occupant->id, from, true, false))
-                barracks->AddUnitToSquad(occupant->id, -1, false, false);
+            barracks->RemoveFromCrew(occupant->id);
+            barracks->AddUnitToSquad(occupant->id, place, true, false);
         }
-        if (countKind == COUNT_BOTH)
-            soldier->isShipped = false;
-        if (!barracks->AddUnitToSquad(soldier->id, place, true, false)) {
-            barracks->AddUnitToSquad(soldier->id, -1, false, false);
-            if (occupant) {
-                barracks->RemoveUnitFromSquad(occupant->id, false);
-                barracks->RemoveFromCrew(occupant->id);
-                barracks->AddUnitToSquad(occupant->id, place, true, false);
-            }
-        }
-    } else if (onList) {
-        if (skipNextUnitDrop) {
-            skipNextUnitDrop = false;
-            return;
-        }
-        if (barracks->IsInSquad(soldier->id))
-            barracks->MoveToCrew(soldier->id);
+    }
+    barracks->activeUnitId = soldier->id;
+}
+
+void CEquipWnd::DropUnitOnAvailable(CStratUnit* soldier, CGUIWnd* target)
+{
+    CancelDrag(true);
+    facesDirty = true;
+    CBarracks* barracks = Barracks();
+    if (!soldier || !barracks)
+        return;
+    if (skipNextUnitDrop) {
+        skipNextUnitDrop = false;
+        return;
+    }
+    if (barracks->IsInSquad(soldier->id))
+        barracks->MoveToCrew(soldier->id);
+    // Dropped on another soldier's entry he takes that soldier's place in the order; elsewhere on
+    // the list he goes last; on his own entry he stays.
+    const CGUIWnd* entry = IsNamed(target, "UnitSlotAvailable") ? target : nullptr;
+    if (!entry || entry->GetTag() != soldier->id) {
+        barracks->RemoveFromCrew(soldier->id);
+        barracks->AddUnitToSquad(soldier->id, entry ? barracks->FindInCrew(entry->GetTag()) : -1, false, false);
     }
     barracks->activeUnitId = soldier->id;
 }
@@ -441,16 +490,7 @@ void CEquipWnd::OnDragStart(CGUIHierarchyObject* sender)
 
 void CEquipWnd::OnDrop(CGUIHierarchyObject* targetObject)
 {
-    CGUIWnd* target = AsWnd(targetObject);
-    CGUIWnd* dragged = AsWnd(GetDraggedObject());
-    if (!dragged || target == dragged)
-        return;
-    if (IsNamed(dragged, "ControlFace")) {
-        DropFace(dragged, target);
-        return;
-    }
-    if (IsNamed(dragged, "ControlItem"))
-        OnDropOnWindow(dynamic_cast<CGUIControl*>(dragged));
+    DropOn(AsWnd(targetObject), true);
 }
 
 void CEquipWnd::OnDropOnWindow(CGUIControl* dragged)
@@ -458,7 +498,8 @@ void CEquipWnd::OnDropOnWindow(CGUIControl* dragged)
     if (!dragged || !equipment)
         return;
     if (IsNamed(dragged, "ControlFace")) {
-        DropFace(dragged, nullptr);
+        // Let go over the window: the face is dropped where it came from.
+        DropOn(AsWnd(GetDragOrigin()), false);
         return;
     }
     // An item let go anywhere but a square goes back to the store.

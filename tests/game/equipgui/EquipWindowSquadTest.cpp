@@ -369,3 +369,37 @@ TEST_F(EquipWindowSquad, TabTurnsThePagesAndEnterStaysInTheNicknameBox)
     equip->OnKeyDown(13, 0, 0);
     EXPECT_EQ(equip->posted, std::vector<int>{57});
 }
+
+TEST_F(EquipWindowSquad, AFaceDroppedOnTheListLeavesTheSquadAtTheEntryItWasDroppedOn)
+{
+    CStratUnit* member = Recruit(0);
+    CStratUnit* a = Recruit(-1);
+    CStratUnit* b = Recruit(-1);
+    equip->Refresh();
+    auto crewOrder = [&] {
+        std::vector<CStratUnit*> order;
+        for (int n = 0; n < barracks.GetCrewCount(); ++n)
+            order.push_back(barracks.GetCrewMember(n));
+        return order;
+    };
+    // Let go over the window: nothing changes.
+    equip->StartDrag(SquadFace(0));
+    equip->OnDropOnWindow(SquadFace(0));
+    EXPECT_EQ(barracks.GetActiveSquad().GetUnit(0), member);
+    EXPECT_EQ(crewOrder(), (std::vector<CStratUnit*>{a, b}));
+    // On the second soldier's entry: out of the squad, in front of him.
+    equip->StartDrag(SquadFace(0));
+    CGUIWnd* entry = AsWnd(Available()->GetItem(1));
+    equip->HandleEvent("UnitSlotAvailable", 25, entry);
+    EXPECT_FALSE(barracks.IsInSquad(member->id));
+    EXPECT_EQ(crewOrder(), (std::vector<CStratUnit*>{a, member, b}));
+    EXPECT_EQ(barracks.activeUnitId, member->id);
+    equip->OnUpdate();
+    ASSERT_EQ(Available()->GetItemCount(), 3);
+    EXPECT_EQ(dynamic_cast<CXichtPanel*>(Available()->GetItem(1)->FindChild("ControlFace"))->GetUnit(), member);
+    // On the list itself: last.
+    CGUIWnd* face = AsWnd(Available()->GetItem(0)->FindChild("ControlFace"));
+    equip->StartDrag(face);
+    equip->HandleEvent("ListboxAvailable", 25, Available());
+    EXPECT_EQ(crewOrder(), (std::vector<CStratUnit*>{member, b, a}));
+}
