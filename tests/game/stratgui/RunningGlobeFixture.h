@@ -8,6 +8,7 @@
 #include "game/shell/app/CGameRoot.h"
 #include "game/shell/screens/ShellScreens.h"
 #include "game/strat/core/CStratGame.h"
+#include "game/strat/missions/CMission.h"
 #include "game/globe/geosphere/CGeosphere.h"
 #include "game/globe/geosphere/SubTerritory.h"
 #include "game/stratgui/base/CBaseManagementWnd.h"
@@ -19,6 +20,7 @@
 #include <FreeImage.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 class RunningGlobe : public ::testing::Test
@@ -59,9 +61,10 @@ protected:
             shell.Frame();
     }
     // Real frames of the application at speed step 3 until the game clock has run the seconds (at
-    // most 3000 frames). A story scene stops the clock and leaves it stopped when it ends: like a
-    // player, the test starts it again once the window is given back.
-    void PlaySeconds(CGeosphereWnd& window, int seconds)
+    // most 3000 frames), or until `until` holds when it is given. A story scene stops the clock and
+    // leaves it stopped when it ends: like a player, the test starts it again once the window is
+    // given back.
+    void PlaySeconds(CGeosphereWnd& window, int seconds, const std::function<bool()>& until = {})
     {
         CStratGame* strat = window.GetStratGame();
         if (!strat)
@@ -69,11 +72,19 @@ protected:
         auto speed3 = [&window] { window.HandleEvent("ButtonSpeed03", 5, window.FindChild("ButtonSpeed03")); };
         speed3();
         const int start = strat->time.time;
-        for (int frame = 0; frame < 3000 && strat->time.time - start < seconds; ++frame) {
+        for (int frame = 0; frame < 3000 && strat->time.time - start < seconds && !(until && until()); ++frame) {
             shell.App().Idle();
             if (strat->gameSpeedStep == 0 && !strat->globeScriptMode && !window.IsDisabled())
                 speed3();
         }
+    }
+    // Whether a mission of the game shows on the globe.
+    static bool AnyMissionShown(CStratGame& strat)
+    {
+        for (int m = 0; m < strat.missionManager.GetMissionCount(); ++m)
+            if (const CMission* mission = strat.missionManager.GetMission(m); mission && mission->shown)
+                return true;
+        return false;
     }
     // The window's last frame as TESSARINE_PICTURE_DIR/<name>.png, through the screenshot file tga.
     void Picture(const std::string& name, const char* tga)

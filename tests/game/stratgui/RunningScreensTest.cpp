@@ -216,7 +216,7 @@ TEST_F(RunningScreens, TheGlobeAndTheFirstMissionsBriefingAreDrawnAndTheSquadCom
     CStratGame* strat = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenNewGame(globeWindow, strat));
     auto* globe = static_cast<CGeosphere*>(strat->GetGeosphere());
-    PlaySeconds(*globeWindow, 3 * 3600);
+    PlaySeconds(*globeWindow, 3 * 3600, [strat] { return AnyMissionShown(*strat); });
     Press(globeWindow, "ButtonStop");
     const Shot globeShot = Take("globe");
     // "ButtonResearch" is drawn by its skin at its defined place (disabled until the player holds a

@@ -174,7 +174,8 @@ protected:
         shell.game->GetGameRoot()->SetCanShowTutorial(false);
         CStratGame* strat = globeWindow->GetStratGame();
         ASSERT_NE(strat, nullptr);
-        PlaySeconds(*globeWindow, 3 * 3600);
+        // The clock runs until the first mission shows (three hours at most).
+        PlaySeconds(*globeWindow, 3 * 3600, [strat] { return AnyMissionShown(*strat); });
         globeWindow->HandleEvent("ButtonStop", 5, globeWindow->FindChild("ButtonStop"));
         Frames(3);
 
