@@ -456,15 +456,21 @@ void CTactEquipWnd::ShowEffectIcons(int slot, const std::vector<std::pair<int, s
         CGUIWnd* container = record.effects[size_t(k)];
         CGUIWnd* icon = container->GetChildCount() > 0 ? AsWnd(container->GetChild(0)) : nullptr;
         if (icon) {
-            const char* name = g_GameConfigDB ? g_GameConfigDB->unitStateTable.GetIconById(entries[size_t(k)].first).c_str()
-                                              : "";
-            const std::string model = IconModel(name);
-            if (!model.empty())
-                icon->SetModel(model.c_str());
+            SetStateIcon(icon, entries[size_t(k)].first);
             icon->SetTooltip(Plain(entries[size_t(k)].second));
         }
         ShowIf(container, true);
     }
+}
+
+void CTactEquipWnd::SetStateIcon(CGUIWnd* control, int stateId)
+{
+    if (!control)
+        return;
+    const char* name = g_GameConfigDB ? g_GameConfigDB->unitStateTable.GetIconById(stateId).c_str() : "";
+    const std::string model = IconModel(name);
+    if (!model.empty())
+        control->SetModel(model.c_str());
 }
 
 void CTactEquipWnd::ShowActivity(int slot, int kind)

@@ -71,6 +71,8 @@ public:
     // The slot's status column shows the entries (status type, text), the first 30 of them.
     void ShowEffectIcons(int slot, const std::vector<std::pair<int, std::u16string>>& entries);
     void ShowActivity(int slot, int kind);
+    // The icon of the unit state of that id becomes the control's model; an unknown icon leaves it.
+    void SetStateIcon(CGUIWnd* control, int stateId);
     // Asks the mission to select the slot's soldier; nothing when he alone is selected already.
     // False (reported) for a slot outside 0 to 6.
     bool SelectSquadMember(int slot);

@@ -3,6 +3,7 @@
 // the activity icon, the ground list, and the window read from its generated definition.
 #include "game/equipgui/CTactEquipWnd.h"
 
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/equipgui/CEquipPanel.h"
 #include "game/equipgui/CGroundPanel.h"
 #include "game/equipgui/CSquadPanel.h"
@@ -190,6 +191,22 @@ TEST_F(TactEquipWindow, TheActivityShowsItsIcon)
     EXPECT_EQ(window.asked, std::vector<std::string>{"ActionManipulating"});
     window.ShowActivity(0, 40);
     EXPECT_TRUE(activity->IsHidden());
+}
+
+TEST_F(TactEquipWindow, AStateIconIsTheIconOfThatUnitState)
+{
+    ASSERT_NE(g_GameConfigDB, nullptr);
+    auto& states = g_GameConfigDB->unitStateTable.Records();
+    CUnitStateRecord state;
+    state.unitStateKind = 4321;
+    state.iconname = "Burning";
+    states.push_back(state);
+    CGUIWnd* icon = CGUIWnd::AsWnd(window.GetEffectContainer(0, 0)->GetChild(0));
+    ASSERT_NE(icon, nullptr);
+    window.asked.clear();
+    window.SetStateIcon(icon, state.unitStateKind);
+    EXPECT_EQ(window.asked, std::vector<std::string>{state.iconname.c_str()});
+    states.pop_back();
 }
 
 // The window's custom blocks are read however deep they lie: in an entry template of a list box
