@@ -372,6 +372,12 @@ void CEquipPanel::ShowRecordArmour(const Equipment* record)
     }
 }
 
+void CEquipPanel::ShowUnitArmour(const CCharacter* character)
+{
+    if (character)
+        ShowRecordArmour(character->GetBaseArmourEquipment());
+}
+
 void CEquipPanel::ShowOtherEffects(CItem* item)
 {
     CGUIWnd* container = Find("ContainerOtherEffects");

@@ -67,6 +67,8 @@ public:
     // The five protection rows of an armour record; an armour of a soldier's body (used by other
     // strategic screens). Nothing without a record or an armour part.
     void ShowRecordArmour(const Equipment* record);
+    // The five protection rows of the soldier's body armour; nothing for one without.
+    void ShowUnitArmour(const CCharacter* character);
     void ShowOtherEffects(CItem* item);
     void ShowModes(CItem* item);
     void ShowWeaponChars(CItem* first, CItem* second);

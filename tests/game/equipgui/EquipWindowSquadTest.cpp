@@ -4,6 +4,7 @@
 // over the window going back to the store.
 #include "game/equipgui/CEquipWnd.h"
 
+#include "game/equipgui/CEquipPanel.h"
 #include "game/equipgui/CInventoryPanel.h"
 #include "game/equipgui/CSoldierPanel.h"
 #include "game/shell/screens/CLoadItemsDialogWnd.h"
@@ -402,4 +403,26 @@ TEST_F(EquipWindowSquad, AFaceDroppedOnTheListLeavesTheSquadAtTheEntryItWasDropp
     equip->StartDrag(face);
     equip->HandleEvent("ListboxAvailable", 25, Available());
     EXPECT_EQ(crewOrder(), (std::vector<CStratUnit*>{member, b, a}));
+}
+
+TEST_F(EquipWindowSquad, TheArmourRowsOfASoldierAreThoseOfHisBodyArmour)
+{
+    CStratUnit* soldier = Recruit(0);
+    CEquipPanel panel(nullptr);
+    auto add = [](CGUIWnd* parent, const char* name) {
+        auto* control = new CGUIControl(parent);
+        control->SetName(name);
+        parent->AddChild(control, false);
+        return control;
+    };
+    CGUIWnd* container = add(&panel, "ContainerArmor");
+    for (const char* row : CEquipPanel::ARMOUR_LABELS)
+        add(add(container, row), "Protection");
+    panel.ShowUnitArmour(soldier->GetCharacter());
+    const Armours& body = *table.Row("Heavy armour").armour;
+    for (int kind = 1; kind <= 5; ++kind) {
+        const CGUIWnd* value = AsWnd(container->FindChild(CEquipPanel::ARMOUR_LABELS[kind - 1])->FindChild("Protection"));
+        EXPECT_EQ(TextOf(value), Wide(std::to_string(int((1.0f - body.MeanProtection(kind)) * 100.0f)) + "%")) << kind;
+    }
+    panel.ShowUnitArmour(nullptr);   // nothing
 }
