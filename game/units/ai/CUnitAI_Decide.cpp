@@ -560,8 +560,15 @@ void CUnitAI::Withdraw()
     std::vector<SFieldId> fields;
     CUnitMng* units = Units();
     CPlatformMng* map = units ? units->GetPlatforms() : nullptr;
+    // Without a field to go to the unit idles on its own account, not the squad's: its next think
+    // step looks again (once the mates hemming it in have moved) instead of leaving it idle for
+    // good, and the squad's orders stay as they are.
+    auto failed = [&] {
+        ResetUnitTask();
+        unitTask.waitType = WAIT_ALWAYS;
+    };
     if (!map || !ReachableFields(120, fields, nullptr) || fields.size() < 5) {
-        SetIdle(WAIT_ALWAYS, 0);
+        failed();
         return;
     }
     const std::vector<CTactUnit*> enemies = KnownEnemies();
@@ -587,5 +594,5 @@ void CUnitAI::Withdraw()
     if (found)
         SetMove(winner, 2, -1, WAIT_PLAN);
     else
-        SetIdle(WAIT_ALWAYS, 0);
+        failed();
 }

@@ -574,8 +574,11 @@ void CUnitAI::CheckTaskProgress()
             unitTask.state.failurePoints += 100;
         break;
     case UT_HEAL:
+        // As an attack: the counter grows only while no plan runs. Counting the ticks of the
+        // treatment itself would use the task up on the first tick and have the next think step
+        // clear the treatment before the kit is ever applied.
         done = !unitTask.targetUnit || !CanStillHeal(*m_unit, *unitTask.targetUnit);
-        if (!done)
+        if (!done && !planBusy)
             unitTask.state.failurePoints += 100;
         break;
     default: break;

@@ -529,6 +529,15 @@ void CTactUnit::ExecuteAttack(CItem* item, int hand, int event, int entryIndex, 
         }
         return;
     }
+    if (useKind == 5) {
+        // A heal (real state only) treats the target unit within arm's reach, as a blow lands:
+        // the kit's effect resolves on it (a heal, a cure, a stabilisation).
+        if (!planned && target && map && g_itemEffects &&
+            map->GetFootprintDistance(currentData->field, currentData->shapeId, target->currentData->field,
+                                      target->currentData->shapeId) < 180.0f)
+            g_itemEffects->ApplyHit(*this, *item, *target, 1, false, 4);
+        return;
+    }
     if (thrown) {
         if (hand != 2)
             return;

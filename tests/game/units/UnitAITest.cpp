@@ -466,3 +466,22 @@ TEST_F(UnitAIDecisions, AWithdrawingUnitMovesFurtherFromTheEnemies)
 }
 
 }   // namespace
+
+TEST_F(UnitAIDecisions, AWithdrawalThatFindsNoFieldIsLookedForAgainAtTheNextThinkStep)
+{
+    CTactUnit& unit = Armed(nullptr, 1, 4, 4);
+    SeenSoldier(unit, 1, 1, 1);
+    // Taken off the map for the moment, the unit reaches no field at all.
+    unit.Unplace();
+    unit.AI->squadTask.SetWithdraw();
+    unit.AI->Think();
+    EXPECT_EQ(unit.AI->unitTask.type, UT_IDLE);
+    EXPECT_FALSE(unit.AI->unitTask.fromSquad) << "an idle task of the squad's would stand for good";
+    EXPECT_EQ(unit.AI->squadTask.state.failurePoints, 0) << "the squad's orders stay as they are";
+
+    // Back on its field, the next think step finds it a field to fall back to.
+    ASSERT_TRUE(unit.Place(Field(1, 4, 4), 2));
+    unit.AI->Think();
+    EXPECT_EQ(unit.AI->unitTask.type, UT_MOVE);
+    EXPECT_TRUE(unit.AI->unitTask.fromSquad);
+}

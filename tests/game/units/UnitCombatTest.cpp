@@ -1,11 +1,13 @@
 // A unit's attacks: the direction toward a target, aiming, the resolution of shots with their
 // hits, misses and the "UNIT_MISS" report, the miss offsets, the chance command and the death
-// report, and what the statistics hear of shots and sightings.
+// report, what the statistics hear of shots and sightings, and a heal's use on its target.
 
 #include "game/strat/people/CCharacter.h"
+#include "game/units/combat/CItemEffects.h"
 #include "game/units/combat/CProjectileMng.h"
 #include "game/units/combat/CSlowProjectile.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
+#include "tests/game/units/DamageTypeRows.h"
 #include "tests/game/units/SightTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -504,4 +506,46 @@ TEST_F(UnitCombat, TheAttackEntriesTakeTheWeaponsTimesAndPrepareAThrownItemsFlig
     const CAttackParam* p = eve.GetLastEntry()->GetAttackParam();
     ASSERT_NE(projectiles->FindPrepared(p->slowProjId), nullptr);
     EXPECT_EQ(projectiles->FindPrepared(p->slowProjId)->shooter, &eve);
+}
+
+TEST_F(UnitCombat, AHealUseTreatsItsTargetWithinArmsReachAndNoOneFartherOff)
+{
+    unittest::GiveEvenDamageTypes(db().dmgTypeTable);
+    CItemEffects effects;
+    CTactUnit::SetItemEffects(&effects);
+    CTactUnit& eve = Soldier(PLAYER_SQUAD, u"Eve", F(2, 2), 0, true);
+    CTactUnit& bob = Soldier(PLAYER_SQUAD, u"Bob", F(2, 4));
+    CTactUnit& tom = Soldier(PLAYER_SQUAD, u"Tom", F(2, 9));
+    CInventory& inv = *eve.currentData->inventory;
+    inv.TakeFirstItem(SLOT_RIGHT_HAND);
+    ASSERT_TRUE(eve.GetStratUnit()->PlaceItem(table.Make("Medikit"), SLOT_RIGHT_HAND));
+    CItem* kit = inv.GetRightHandItem();
+    ASSERT_NE(kit, nullptr);
+    struct Case
+    {
+        CTactUnit* patient;
+        bool treated;
+    };
+    for (const Case& c : {Case{&bob, true}, Case{&tom, false}}) {
+        CUnitHealth& health = c.patient->GetStratUnit()->GetCharacter()->health;
+        health.AddDamage(0, 10, 0);
+        eve.PlanFromNow();
+        auto param = std::make_unique<CAttackParam>();
+        param->id = CActionParam::NextId();
+        param->toDo = 3;
+        param->targetUnitId = c.patient->id;
+        param->shooter = &eve;
+        ASSERT_TRUE(eve.AppendEntry(PA_USE, 20, std::move(param), eve.GetLastEntry()->stance));
+        const int use = eve.GetPlan().Last();
+        ASSERT_TRUE(eve.AppendIdle());
+        eve.ExecuteAttack(kit, 2, 1, use, true);   // the planned state treats no one
+        EXPECT_EQ(health.GetDamage(CUnitHealth::TEMPORARY), 10);
+        eve.ExecuteAttack(kit, 2, 1, use, false);
+        if (c.treated) {
+            EXPECT_LT(health.GetDamage(CUnitHealth::TEMPORARY), 10) << "the mate beside her is treated";
+        } else {
+            EXPECT_EQ(health.GetDamage(CUnitHealth::TEMPORARY), 10) << "the one far off is not";
+        }
+    }
+    CTactUnit::SetItemEffects(nullptr);
 }
