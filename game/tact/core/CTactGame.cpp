@@ -40,6 +40,19 @@ int StepMsOf(float rate)
     return rate == 0.0f ? 0 : int(std::ceil(1000.0f / rate));
 }
 
+// The tick rate of a game speed: 0 paused, 1 a quarter of the default rate, 2 the default, 3 twice
+// it; any other speed keeps the rate there is.
+float TickRateOfSpeed(int speed, float defaultRate, float current)
+{
+    switch (speed) {
+    case 0: return 0.0f;
+    case 1: return defaultRate * 0.25f;
+    case 2: return defaultRate;
+    case 3: return defaultRate * 2.0f;
+    default: return current;
+    }
+}
+
 // The managers whose estimates the game's own estimate and dump include, in that order.
 constexpr int ESTIMATED_MANAGERS[] = {TMS_PLATFORM, TMS_UNIT, TMS_GROUND, TMS_DOOR, TMS_PROJECTILE, TMS_PATH};
 
@@ -207,13 +220,7 @@ void CTactGame::SetGameSpeed(int speed)
         }
     }
     m_currentGameSpeed = speed;
-    switch (speed) {
-    case 0: m_tickRate = 0.0f; break;
-    case 1: m_tickRate = m_defaultTickRate * 0.25f; break;
-    case 2: m_tickRate = m_defaultTickRate; break;
-    case 3: m_tickRate = m_defaultTickRate * 2.0f; break;
-    default: break;
-    }
+    m_tickRate = TickRateOfSpeed(speed, m_defaultTickRate, m_tickRate);
     m_stepMs = StepMsOf(m_tickRate);
 }
 
@@ -393,6 +400,14 @@ void CTactGame::RestoreClock(int32_t gameTick, int32_t speedBeforePause, int32_t
     m_currentGameSpeed = currentSpeed;
     m_tickRatio = tickRatio;
     m_randSeed = randSeed;
+    // The clock runs at the saved speed: a game saved while running goes on running once its
+    // scene is ready, stepping from the present frame; one saved paused stays paused. Setting the
+    // speed alone would leave the clock stopped under a running speed, which no speed button
+    // could start again.
+    m_clockRunning = currentSpeed != 0;
+    m_tickRate = TickRateOfSpeed(currentSpeed, m_defaultTickRate, m_tickRate);
+    m_stepMs = StepMsOf(m_tickRate);
+    m_stepClock = m_lastFrameTime;
 }
 
 // --- random -----------------------------------------------------------------------------------
