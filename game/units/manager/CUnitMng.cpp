@@ -527,6 +527,10 @@ void CUnitMng::Tick()
         if (!u->CheckNextStep(true, TICK_INFINITE))
             Wait(u->id, 1, false);
         u->Update();
+        // A soldier whose health ran out this tick (a hit, a burn, bleeding) falls: his dying is
+        // planned and he is marked dead (a unit with no soldier behind it has no health to run out).
+        if (u->placed && !u->dead && u->GetStratUnit() && !u->IsAlive())
+            Die(u->id);
     }
 }
 

@@ -346,6 +346,24 @@ TEST_F(Plans, ActivityProgressAndTheTimeLeft)
     EXPECT_EQ(u.currentData->field, F(6, 5));
 }
 
+TEST_F(Plans, AUnitWhoseHealthRunsOutFallsDeadOnTheManagersTick)
+{
+    CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(5, 5), 0);
+    CTactUnit& v = Soldier(PLAYER_SQUAD, u"Bo", F(7, 5), 0);
+    u.GetStratUnit()->GetCharacter()->health.AddDamage(100000, 0, 0);
+    ASSERT_FALSE(u.IsAlive());
+    ASSERT_FALSE(u.dead);
+    Ticks(1);
+    EXPECT_TRUE(u.dead);
+    EXPECT_EQ(u.GetLastEntry()->action, PA_DEAD);
+    EXPECT_EQ(u.GetPlan().At(u.GetPlan().Last() - 1)->action, PA_DYING);
+    EXPECT_FALSE(v.dead) << "a living unit stands on";
+    const auto entries = u.GetPlan().Last();
+    Ticks(3);
+    EXPECT_EQ(u.GetPlan().Last(), entries) << "a dead unit's dying is planned once";
+    EXPECT_EQ(mng->Die(u.id), 1);
+}
+
 TEST_F(Plans, DyingAndStandingUp)
 {
     CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(5, 5), 0);
