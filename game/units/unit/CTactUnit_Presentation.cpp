@@ -271,11 +271,13 @@ bool CTactUnit::HitTestBody(const Vector3& o, const Vector3& v, float& d) const
         const Vector3 used = map->GetFootprintWorldPoint(currentData->field, currentData->shapeId);
         base = Vector3(base.x + standing.x - used.x, base.y + standing.y - used.y, base.z + standing.z - used.z);
     }
+    // The body stands on its feet (the model position): each cylinder reaches from there up to the
+    // unit's height, so a ray at the chest or the head meets it as well as one at the legs.
     const float height = const_cast<CTactCharacter&>(tactCharacter).GetCurrentEyeHeight();
     const Vector3& first = shape->circles[0].dist_from_main;
     for (const SCircle& circle : shape->circles) {
         const Vector3 centre(base.x + circle.dist_from_main.x - first.x, base.y + circle.dist_from_main.y - first.y,
-                             base.z + circle.dist_from_main.z - first.z);
+                             base.z + circle.dist_from_main.z - first.z + 0.5f * height);
         if (RayHitsVerticalCylinder(o, v, centre, height, circle.radius))
             return true;
     }

@@ -109,11 +109,25 @@ TEST_F(UnitPresentation, ARayPicksTheBodyByItsFootprintCirclesUpToItsHeight)
     const Vector3 pos = u.grData->pos;
     const float height = u.GetCharacter().GetCurrentEyeHeight();
     float d = 0.0f;
-    EXPECT_TRUE(u.HitTestBody(Vector3(pos.x - 500, pos.y, pos.z), Vector3(1, 0, 0), d));
-    EXPECT_NEAR(d, 500.0f, 0.01f);
-    EXPECT_FALSE(u.HitTestBody(Vector3(pos.x + 500, pos.y, pos.z), Vector3(1, 0, 0), d)) << "behind the ray";
-    EXPECT_FALSE(u.HitTestBody(Vector3(pos.x - 500, pos.y, pos.z + 0.5f * height + 5), Vector3(1, 0, 0), d))
-        << "above the unit";
+    // The body stands on its feet: a level ray meets it from the ankles to the top of the head.
+    const struct {
+        float lift;
+        bool hit;
+        const char* what;
+    } levels[] = {
+        {5.0f, true, "at the ankles"},
+        {0.5f * height, true, "at the waist"},
+        {height - 5.0f, true, "at the head"},
+        {height + 5.0f, false, "above the unit"},
+        {-5.0f, false, "below the feet"},
+    };
+    for (const auto& level : levels) {
+        EXPECT_EQ(u.HitTestBody(Vector3(pos.x - 500, pos.y, pos.z + level.lift), Vector3(1, 0, 0), d), level.hit)
+            << level.what;
+        if (level.hit)
+            EXPECT_NEAR(d, std::hypot(500.0f, level.lift), 0.01f) << "the distance to the feet";
+    }
+    EXPECT_FALSE(u.HitTestBody(Vector3(pos.x + 500, pos.y, pos.z + 5), Vector3(1, 0, 0), d)) << "behind the ray";
     EXPECT_TRUE(u.HitTestBody(Vector3(pos.x, pos.y, pos.z + 1000), Vector3(0, 0, -1), d)) << "from above";
 
     // Prone: the body lies along its shape's circles; a ray down through the second one meets it.
