@@ -34,14 +34,9 @@ protected:
     // mission with its tutorial box closed.
     void StartTutorialMission()
     {
-        CProfileManager* profiles = nullptr;
-        EnterTutorial([&] {
-            profiles = shell.game->GetProfileManager();
-            if (profiles)
-                EXPECT_TRUE(profiles->CreateProfile(profiletest::Name(u"Quick"), 1, nullptr));
-        });
-        ASSERT_NE(profiles, nullptr);
-        ASSERT_FALSE(HasFailure());
+        EnterTutorialWithProfile(u"Quick");
+        if (HasFatalFailure())
+            return;
         if (CGUIWnd* tutorial = shell.game->GetTutorialWnd())
             tutorial->Hide();
         Frames(5);

@@ -10,6 +10,7 @@
 #include "game/globe/geosphere/SubTerritory.h"
 #include "game/shell/app/CGameApp.h"
 #include "game/shell/app/CGameRoot.h"
+#include "game/shell/saves/CProfileManager.h"
 #include "game/strat/missions/CMission.h"
 #include "game/strat/core/CStratGame.h"
 #include "game/stratgui/geosphere/CBriefingWnd.h"
@@ -24,6 +25,7 @@
 #include "game/units/manager/CUnitMng.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "platform/PlatWindow.h"
+#include "tests/game/shell/ProfileTestSupport.h"
 #include "tests/game/stratgui/RunningGlobeFixture.h"
 
 #include <FreeImage.h>
@@ -212,6 +214,20 @@ protected:
     void EnterTutorial(const std::function<void()>& betweenCommands = {})
     {
         ASSERT_TRUE(EnterTutorialMission(*shell.window, *shell.game, betweenCommands));
+    }
+
+    // A profile named NAME made in the profiles window (saves go into it), then the tutorial up to its
+    // running mission.
+    void EnterTutorialWithProfile(const char16_t* name)
+    {
+        CProfileManager* profiles = nullptr;
+        EnterTutorial([&] {
+            profiles = shell.game->GetProfileManager();
+            if (profiles)
+                EXPECT_TRUE(profiles->CreateProfile(profiletest::Name(name), 1, nullptr));
+        });
+        ASSERT_NE(profiles, nullptr);
+        ASSERT_FALSE(HasFailure());
     }
 
     // The running mission's unit manager; null without a running mission.

@@ -99,14 +99,9 @@ protected:
     // A profile to save into, made in the profiles window, then the tutorial up to its running mission.
     void StartTutorialMission()
     {
-        CProfileManager* profiles = nullptr;
-        EnterTutorial([&] {
-            profiles = shell.game->GetProfileManager();
-            if (profiles)
-                EXPECT_TRUE(profiles->CreateProfile(profiletest::Name(u"Saver"), 1, nullptr));
-        });
-        ASSERT_NE(profiles, nullptr);
-        ASSERT_FALSE(HasFailure());
+        EnterTutorialWithProfile(u"Saver");
+        if (HasFatalFailure())
+            return;
         ASSERT_NE(shell.game->GetSaveManager(), nullptr);
     }
     // The clock runs at normal speed for the ticks (whole steps of the game's own loop).
