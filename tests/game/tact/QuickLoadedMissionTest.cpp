@@ -105,9 +105,7 @@ TEST_F(QuickLoadedMission, TheQuickLoadedMissionShowsItsSoldiersAndPlaysOn)
     window->HandleEvent("ButtonQuickLoad", CTactGameWnd::EV_CLICK, button);
     for (int frame = 0; frame < 60 && CTactGame::GetCurrent() == game; ++frame)
         shell.Frame();
-    for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
-        shell.Frame();
-    ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+    ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
     ASSERT_FALSE(shell.game->HasLoadFailed());
     CTactGame* loaded = CTactGame::GetCurrent();
     ASSERT_NE(loaded, nullptr);

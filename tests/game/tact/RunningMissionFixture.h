@@ -205,6 +205,12 @@ protected:
             shell.Frame();
         ASSERT_EQ(shell.game->GetState(), CGameApp::asDeployment);
         ASSERT_NO_FATAL_FAILURE(ConfirmDeployment(*shell.game));
+        ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
+    }
+
+    // Frames until the game is in its mission (at most 60): a launch or a load under way.
+    void AwaitTacticalGame()
+    {
         for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
             shell.Frame();
         ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);

@@ -166,9 +166,7 @@ TEST_F(SavedMission, AMissionSavedMidPlayLoadsAgainAndPlaysOn)
     saves->SelectSave(SaveIndexOf(u"Midway"));
     ASSERT_GE(saves->GetSelectedSave(), 0);
     shell.game->DispatchCommand(111, nullptr, 0);
-    for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
-        shell.Frame();
-    ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+    ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
     ASSERT_FALSE(shell.game->HasLoadFailed());
 
     CTactGame* loaded = CTactGame::GetCurrent();
@@ -334,9 +332,7 @@ TEST_F(SavedMission, TheMissionWindowsQuickKeysSaveAndBringBackTheMission)
     press(plat::VK_F1 + 7);
     for (int frame = 0; frame < 60 && CTactGame::GetCurrent() == game; ++frame)
         shell.Frame();
-    for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
-        shell.Frame();
-    ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+    ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
     CTactGame* loaded = CTactGame::GetCurrent();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetGameTick(), tickAtSave);
@@ -739,9 +735,7 @@ TEST_F(SavedMission, AMissionSavedLoadedAndSavedAgainWritesTheSameRecords)
     ASSERT_GE(saves->GetSelectedSave(), 0);
     shell.game->DispatchCommand(111, nullptr, 0);
     ASSERT_NE(shell.game->GetState(), CGameApp::asTacticalGame);
-    for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
-        shell.Frame();
-    ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+    ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
     ASSERT_FALSE(shell.game->HasLoadFailed());
     CTactGame* loaded = CTactGame::GetCurrent();
     ASSERT_NE(loaded, nullptr);

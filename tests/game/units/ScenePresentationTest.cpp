@@ -93,6 +93,20 @@ protected:
         world.reset();
         UnitWorld::TearDown();
     }
+    // The plan and selection marker models written, the units bound to the game, and Ada in slot 2 at
+    // (3, 3) facing east with her markers made.
+    CTactUnit& MarkedSoldier()
+    {
+        for (const char* file : CPlanMarkers::MODEL_FILES)
+            world->archive.Write(file, QuadModel("marker", 0, 50, -5, 5, 0));
+        world->archive.Write(CSelectionMarker::MODEL_FILE, QuadModel("ring", -25, 25, -25, 25, 0));
+        mng->Bind(game.get());
+        CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(3, 3), 0);
+        ada.SetSlot(2);
+        ada.UpdatePresentation();
+        ada.RefreshMarkers();
+        return ada;
+    }
     // A camera straight above the point, in the main scene or the one given.
     void LookDownAt(const Vector3& centre, float height, CTactScene* in = nullptr)
     {
@@ -689,14 +703,7 @@ TEST_F(ScenePresentation, APlansMarkersStandOnItsStepsAndGoWithThem)
 {
     SceneTarget target;
     ASSERT_TRUE(target.IsComplete());
-    for (const char* file : CPlanMarkers::MODEL_FILES)
-        world->archive.Write(file, QuadModel("marker", 0, 50, -5, 5, 0));
-    world->archive.Write(CSelectionMarker::MODEL_FILE, QuadModel("ring", -25, 25, -25, 25, 0));
-    mng->Bind(game.get());
-    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(3, 3), 0);
-    ada.SetSlot(2);
-    ada.UpdatePresentation();
-    ada.RefreshMarkers();
+    CTactUnit& ada = MarkedSoldier();
     ASSERT_TRUE(ada.planMarkers && ada.selectionMarker);
     ASSERT_TRUE(ada.planMarkers->HasModels());
     ASSERT_NE(ada.selectionMarker->GetNode(), nullptr);
@@ -815,14 +822,7 @@ TEST_F(ScenePresentation, APlansMarkersStandOnItsStepsAndGoWithThem)
 
 TEST_F(ScenePresentation, TheSelectedUnitsPlannedThrowShowsItsArcUntilTheGrenadeLeavesTheHand)
 {
-    for (const char* file : CPlanMarkers::MODEL_FILES)
-        world->archive.Write(file, QuadModel("marker", 0, 50, -5, 5, 0));
-    world->archive.Write(CSelectionMarker::MODEL_FILE, QuadModel("ring", -25, 25, -25, 25, 0));
-    mng->Bind(game.get());
-    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(3, 3), 0);
-    ada.SetSlot(2);
-    ada.UpdatePresentation();
-    ada.RefreshMarkers();
+    CTactUnit& ada = MarkedSoldier();
     ASSERT_TRUE(ada.planMarkers);
 
     // A grenade prepared for a throw 300 units east from 150 above the ground onto it.
