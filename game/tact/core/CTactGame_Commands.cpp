@@ -437,6 +437,8 @@ int CTactGame::PickUnitAlong(const Vector3* start, const Vector3* end, bool visi
     m_units->CollectRayCandidates(p0, direction, visibleOnly, candidates);
     for (const int unit : candidates) {
         const float hit = m_units->RayHit(unit, p0, direction);
+        if (!std::isfinite(hit))
+            continue;   // the fine test says the ray passes him
         if (hit >= 0.0f) {
             if (!exactFound || hit < bestExact) {
                 exactFound = true;

@@ -10,6 +10,7 @@
 #include "animation/velk/SFieldId.h"
 #include "libvorrel/core/math/Vector3.h"
 
+#include <limits>
 #include <vector>
 
 class SceneNode;
@@ -18,6 +19,8 @@ class CTactUnitSeam
 {
 public:
     static constexpr int SQUAD_SLOTS = 7;
+    // What RayHit answers when the ray passes the unit.
+    static constexpr float RAY_MISS = -std::numeric_limits<float>::infinity();
 
     virtual ~CTactUnitSeam() = default;
 
@@ -47,7 +50,8 @@ public:
     virtual bool GetHeadPosition(int index, Vector3& out) const { (void)index, (void)out; return false; }
     virtual bool GetFootPosition(int index, Vector3& out) const { (void)index, (void)out; return false; }
     // The coarse ray test of the unit's bounding volume, and the fine one: 0 a bounding hit only, a
-    // positive distance an exact hit, a negative value a near miss at that distance.
+    // positive distance an exact hit, a negative finite value a near miss at that distance, RAY_MISS
+    // a miss.
     virtual bool RayHitsBounds(int index, const Vector3& start, const Vector3& direction) const
     {
         (void)index, (void)start, (void)direction;
@@ -56,7 +60,7 @@ public:
     virtual float RayHit(int index, const Vector3& start, const Vector3& direction) const
     {
         (void)index, (void)start, (void)direction;
-        return 0.0f;
+        return RAY_MISS;
     }
     // The pick ray's first pass over all units: clears every unit's under-cursor mark and lists,
     // by increasing index, the placed units (with visibleOnly, those the player sees) whose bounding

@@ -190,7 +190,7 @@ float CUnitMngSeam::RayHit(int index, const Vector3& start, const Vector3& direc
     const CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
     float distance = 0.0f;
     if (!u || !u->IsPlaced() || !u->HitTestBody(start, direction, distance))
-        return 0.0f;
+        return RAY_MISS;
     return distance;
 }
 

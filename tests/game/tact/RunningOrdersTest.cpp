@@ -228,8 +228,10 @@ TEST_F(RunningOrders, ASoldierRightClickingAnEnemyInViewShootsAtHim)
     ASSERT_TRUE(PixelOf(*game, Vector3(at.x, at.y, at.z + 60.0f), x, y)) << "the soldier is off the screen";
     Click(plat::VK_LBUTTON, x, y);
     ASSERT_TRUE(seam->IsSelected(seam->GetSlotUnit(slot)));
+    // The player clicks the enemy's chest, well above his waist, as he sees the body on the screen.
     const Vector3 there = enemy->GetWorldPosition();
-    ASSERT_TRUE(PixelOf(*game, Vector3(there.x, there.y, there.z + 50.0f), ex, ey)) << "the enemy is off the screen";
+    const float chest = 0.8f * enemy->GetCharacter().GetCurrentEyeHeight();
+    ASSERT_TRUE(PixelOf(*game, Vector3(there.x, there.y, there.z + chest), ex, ey)) << "the enemy is off the screen";
     Picture("enemy");
 
     const auto& stats = game->GetObjectives().tactStats;
@@ -246,4 +248,97 @@ TEST_F(RunningOrders, ASoldierRightClickingAnEnemyInViewShootsAtHim)
         Pump();
     EXPECT_GT(shotsAtHim(), 0u) << "the right click at (" << ex << ", " << ey << ") on the enemy gave no shot at him";
     Picture("fired");
+}
+
+// The pick ray through a pixel meets what the picture shows there wherever on the screen it is: an
+// enemy set down on the map's field shown nearest the screen's centre and nearest each of its
+// corners is the unit that the pointer on his chest (well above his waist) picks, and the pick
+// segment through that pixel projects back onto it.
+TEST_F(RunningOrders, ThePointerOnAnEnemysChestPicksHimAnywhereOnTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterSettled());
+    const int width = shell.window->GetClientWidth();
+    const int height = shell.window->GetClientHeight();
+    CTactUnit* soldier = units->GetSlotUnit(FirstPlacedSlot(*units));
+    ASSERT_NE(soldier, nullptr);
+
+    // Every field the soldier could walk to (within a bounded search) whose centre shows on the screen.
+    std::vector<std::tuple<SFieldId, int, int>> shown;
+    {
+        const SFieldId standing = soldier->GetLastPlannedField();
+        std::vector<SFieldId> open = {standing};
+        std::set<std::tuple<int, int, int>> seen = {{standing.pId, standing.x, standing.y}};
+        for (size_t k = 0; k < open.size() && k < 6000; ++k)
+            for (int d = 0; d < 8; d += 2) {
+                SFieldId next;
+                if (!platforms->GetNeighbourField(open[k], d, next) || !seen.insert({next.pId, next.x, next.y}).second ||
+                    !soldier->CanStandAt(next, false))
+                    continue;
+                open.push_back(next);
+                Vector3 centre;
+                int x = 0, y = 0;
+                if (soldier->CanStandAt(next, true) && platforms->GetFieldPosition(next, centre) &&
+                    PixelOf(*game, centre, x, y) && x > 40 && x < width - 40 && y > 40 && y < height - 40)
+                    shown.emplace_back(next, x, y);
+            }
+    }
+    ASSERT_FALSE(shown.empty());
+
+    struct Place
+    {
+        const char* name;
+        float x, y;   // the screen place, as fractions of the window from its top left
+    };
+    const Place places[] = {{"centre", 0.5f, 0.5f},
+                            {"top left", 0.0f, 0.0f},
+                            {"top right", 1.0f, 0.0f},
+                            {"bottom left", 0.0f, 1.0f},
+                            {"bottom right", 1.0f, 1.0f}};
+    // One enemy, set down a few steps from the soldier and then moved from place to place.
+    int ex = 0, ey = 0;
+    STactSpawnDefinition definition;
+    definition.side = CTactGame::SideOfName("foe1");
+    definition.field = FieldInView(*game, *platforms, *soldier, 5, ex, ey);
+    ASSERT_GE(definition.field.pId, 0);
+    CTactUnit* enemy = game->SpawnUnit(definition);
+    ASSERT_NE(enemy, nullptr);
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        // The field shown nearest the place where he can stand.
+        const float px = place.x * float(width), py = place.y * float(height);
+        const std::tuple<SFieldId, int, int>* best = nullptr;
+        for (const auto& entry : shown)
+            if (enemy->CanStandAt(std::get<0>(entry), true) &&
+                (!best || std::hypot(std::get<1>(entry) - px, std::get<2>(entry) - py) <
+                              std::hypot(std::get<1>(*best) - px, std::get<2>(*best) - py)))
+                best = &entry;
+        ASSERT_NE(best, nullptr);
+        ASSERT_TRUE(enemy->Place(std::get<0>(*best), 0));
+
+        const Vector3 feet = enemy->GetWorldPosition();
+        const float chest = 0.8f * enemy->GetCharacter().GetCurrentEyeHeight();
+        const Vector3 target(feet.x, feet.y, feet.z + chest);
+        int x = 0, y = 0;
+        ASSERT_TRUE(PixelOf(*game, target, x, y)) << "his chest is off the screen";
+        if (place.x != 0.5f)   // a corner's enemy stands well away from the screen's middle
+            EXPECT_GT(std::hypot(x - width / 2, y - height / 2), height / 6) << "at (" << x << ", " << y << ")";
+        const float u = float(x) / float(width), v = float(y) / float(height);
+
+        // The pick segment through the pixel runs through his chest as the picture shows it.
+        Vector3 p0, p1;
+        ASSERT_TRUE(game->GetOwnMainScene()->GetPickSegment(u, v, p0, p1));
+        UScene* engine = game->GetOwnMainScene()->GetScene();
+        for (const float t : {0.25f, 0.75f}) {
+            const Vector3 along(p0.x + t * (p1.x - p0.x), p0.y + t * (p1.y - p0.y), p0.z + t * (p1.z - p0.z));
+            float sx = -1.0f, sy = -1.0f, depth = 0.0f;
+            engine->ProjectPoint(along, &sx, &sy, &depth);
+            EXPECT_NEAR(sx, float(x), 1.0f);
+            EXPECT_NEAR(float(height) - sy, float(y), 1.0f);
+        }
+
+        // The pointer there picks him.
+        ASSERT_GE(game->PickUnit(u, v, false), 0) << "the pointer at (" << x << ", " << y << ") met no unit";
+        EXPECT_EQ(game->GetUnitUnderCursor(), enemy->GetId()) << "at (" << x << ", " << y << ")";
+    }
+    Picture("chests");
 }

@@ -142,10 +142,13 @@ TEST_F(UnitSeam, ThePickRayFindsAUnitByItsBodyAndOnlyThen)
     EXPECT_NEAR(seam.RayHit(a.id, above, down), 1000.0f, 0.01f);
     const Vector3 aside(pos.x + 300.0f, pos.y, pos.z + 1000.0f);
     EXPECT_FALSE(seam.RayHitsBounds(a.id, aside, down));
+    EXPECT_EQ(seam.RayHit(a.id, aside, down), CTactUnitSeam::RAY_MISS) << "a miss is no hit at distance 0";
     std::vector<int> candidates;
     seam.CollectRayCandidates(above, down, false, candidates);
     EXPECT_EQ(candidates, std::vector<int>{a.id});
     a.Unplace();
     EXPECT_FALSE(seam.RayHitsBounds(a.id, above, down)) << "a unit off the map is never picked";
     EXPECT_FALSE(seam.RayHitsBounds(7, above, down));
+    EXPECT_EQ(seam.RayHit(a.id, above, down), CTactUnitSeam::RAY_MISS);
+    EXPECT_EQ(seam.RayHit(7, above, down), CTactUnitSeam::RAY_MISS);
 }
