@@ -245,13 +245,26 @@ int CSceneGenerator::BakeLightmaps(UScene* scene, int requested, const char* sce
     twilight.resize(day.size());
     const int value = save ? 1 : 2;
     if (!day.empty()) {
-        // Made before the first group and released after the last.
-        const SBakeResources resources;
-        if (!day[0].lightFiles.empty() || !night[0].lightFiles.empty() || !twilight[0].lightFiles.empty())
-            BakeGroup(sceneName, 0, value, day[0], night[0], twilight[0], requested, mutableTextures, &resources);
-        for (size_t j = 1; j < day.size(); ++j)
-            BakeGroup(sceneName, int(j), value, day[j], night[j], twilight[j], requested, mutableTextures,
-                      &resources);
+        // The scene's render data (its models' triangles in the collision trees and the optimized
+        // meshes made from them) is where a bake on the processor finds its shadow casters: it is
+        // built for the bake and released after it. Made before the bake, it holds the leaves'
+        // meshes as they were; a scene that drew through render data of its own has it built again
+        // from the lightmapped meshes, so that the baked light shows.
+        const bool ownRenderData = scene->HasFaceTree();
+        scene->BuildOptimizedMeshes(0, nullptr, 0, false);
+        {
+            // Made before the first group and released after the last.
+            const SBakeResources resources;
+            if (!day[0].lightFiles.empty() || !night[0].lightFiles.empty() || !twilight[0].lightFiles.empty())
+                BakeGroup(sceneName, 0, value, day[0], night[0], twilight[0], requested, mutableTextures,
+                          &resources);
+            for (size_t j = 1; j < day.size(); ++j)
+                BakeGroup(sceneName, int(j), value, day[j], night[j], twilight[j], requested, mutableTextures,
+                          &resources);
+        }
+        scene->ClearFaceTree();
+        if (ownRenderData)
+            scene->BuildOptimizedMeshes(0, nullptr, 0, false);
     }
     auto lit = [](const std::vector<SLightGroup>& list) {
         return list.size() > 1 || (list.size() == 1 && !list[0].lightFiles.empty());

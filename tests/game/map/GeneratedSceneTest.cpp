@@ -10,6 +10,8 @@
 #include "libvorrel/core/math/Matrix4.h"
 #include "libvorrel/render/SceneResources.h"
 #include "libvorrel/render/images/TextureManager.h"
+#include "libvorrel/bsp/BSPRecords.h"
+#include "libvorrel/render/materials/MaterialManager.h"
 #include "libvorrel/render/texanim/TexAnimBasic.h"
 #include "libvorrel/render/texanim/TexAnimManager.h"
 #include "libvorrel/scene/graph/SceneModelNodes.h"
@@ -303,6 +305,68 @@ TEST_F(GeneratedScene, OnlyGroupsWithLightsAreBaked)
     EXPECT_NE(leafMesh(lit), litBefore);
     EXPECT_EQ(leafMesh(yard), yardBefore);
     EXPECT_EQ(shadowMaps(), 0);
+}
+
+// The bake builds the scene's render data for itself and releases it at its end, so that the scene
+// draws the lit leaves themselves and not optimized copies of their meshes made before the bake; a
+// scene that drew through render data of its own has it made again from the lit meshes.
+TEST_F(GeneratedScene, TheSceneDrawsTheLitMeshesAfterTheBake)
+{
+    MakeFixture();
+    Write("Lights/room_day.txt", "LIGHT NAME \"lamp\" ENABLED TRUE INTENSITY 1 POSITION 200 200 150 COLOR 1 1 1 "
+                                 "FULL_RAD 100 END_RAD 400 TYPE OMNI END_OF_LIGHT\r\n");
+    fixture.floor0->variants[0].lightsDayPath = "Lights/room_day.txt";
+    ASSERT_NE(gen->BuildMinimapScene(&minimap, false), nullptr);
+    ASSERT_NE(gen->BuildScene(&Engine(), false), nullptr);
+    // The map's collision tree, as a mission's loading builds it before the lightmaps.
+    ASSERT_TRUE(Engine().BuildFaceTree(Engine().GetSceneRoot(), 0, nullptr, 0, 0));
+    CComponentNode* lit = Root()->ChosenChild(0)->ChosenChild(0);
+    SceneNode* model = FindModelChild(lit);
+    ASSERT_NE(model, nullptr);
+    const auto litMaterials = [model] {
+        std::set<int> ids;
+        for (SceneNode* node : model->GetChildren())
+            if (node->IsModelLeaf()) {
+                auto* leaf = static_cast<SceneDummyModelLeaf*>(node);
+                const auto* entry = static_cast<const MaterialEntry*>(
+                    leaf->GetMaterialSource() ? leaf->GetMaterialSource()->GetEntry(leaf->GetMaterialId()) : nullptr);
+                if (entry && entry->lightmapStage >= 0)
+                    ids.insert(leaf->GetMaterialId());
+            }
+        return ids;
+    };
+    const auto optimizedNodes = [this] {
+        int count = 0;
+        Engine().GetSceneRoot()->Walk(
+            &count,
+            [](void* counter, SceneNode* node) {
+                *static_cast<int*>(counter) += node->IsOptimized() ? 1 : 0;
+                return true;
+            },
+            true);
+        return count;
+    };
+    ASSERT_TRUE(litMaterials().empty());
+
+    for (const bool ownRenderData : {false, true}) {
+        SCOPED_TRACE(ownRenderData ? "with render data of its own" : "without render data");
+        if (ownRenderData)
+            Engine().BuildOptimizedMeshes(0, nullptr, 0, false);
+        EXPECT_EQ(gen->BakeLightmaps(&Engine(), 128, "drawn", false, false), 128);
+        const std::set<int> litIds = litMaterials();
+        ASSERT_FALSE(litIds.empty());
+        EXPECT_EQ(Engine().HasFaceTree(), ownRenderData);
+        int optimizedLit = 0;
+        for (const OptimizedMeshEntry& entry : Engine().GetOptimizedMeshes())
+            optimizedLit += litIds.count(entry.materialId) ? 1 : 0;
+        if (ownRenderData) {
+            EXPECT_GT(optimizedLit, 0) << "the optimized meshes are made from the lit leaves";
+            EXPECT_GT(optimizedNodes(), 0);
+        } else {
+            EXPECT_TRUE(Engine().GetOptimizedMeshes().empty());
+            EXPECT_EQ(optimizedNodes(), 0) << "every leaf is drawn itself";
+        }
+    }
 }
 
 // The landing capsule, a configuration of its own, inserted into a yard: its floor joins the
