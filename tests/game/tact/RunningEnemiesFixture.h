@@ -97,10 +97,12 @@ protected:
     }
 
     // The game runs for the ticks (or until the check says stop), the check looked at every frame.
+    // The clock runs at the fastest speed, as a player waiting for the enemies would set it: every
+    // tick is run as at the normal speed, in half as many frames.
     void Run(int ticks, const std::function<bool()>& check = {})
     {
         const int32_t start = game->GetGameTick();
-        game->ResumeGame();
+        game->SetGameSpeed(3);
         for (int frame = 0; frame < 40 * ticks && game->GetGameTick() - start < ticks &&
                             shell.game->GetState() == CGameApp::asTacticalGame;
              ++frame) {

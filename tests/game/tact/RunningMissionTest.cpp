@@ -471,7 +471,8 @@ TEST_F(RunningMission, AnIdleSoldiersBodyStaysOnHisFieldWhileTheClockRuns)
     CTactUnit* soldier = units->GetSlotUnit(FirstPlacedSlot(*units));
     ASSERT_NE(soldier, nullptr);
     ASSERT_NE(soldier->GetStratUnit(), nullptr);
-    game->ResumeGame();
+    // The fastest speed: the same ticks and animation time in half as many frames.
+    game->SetGameSpeed(3);
     const int64_t begun = game->GetGameTimeMs();
     float farthest = 0.0f;
     int64_t farthestAt = 0;

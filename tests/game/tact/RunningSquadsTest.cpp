@@ -190,9 +190,9 @@ TEST_F(RunningSquads, TheFirstMissionHasItsEnemiesOnTheMapAndTheSquadsThink)
     Picture("spawned");
 
     // 300 game ticks with the squads thinking every one; an elimination mission is not won while
-    // its enemies live.
+    // its enemies live. The clock runs at the fastest speed: the same ticks in half as many frames.
     const int32_t start = game->GetGameTick();
-    game->ResumeGame();
+    game->SetGameSpeed(3);
     for (int frame = 0; frame < 6000 && game->GetGameTick() - start < 300 &&
                         shell.game->GetState() == CGameApp::asTacticalGame;
          ++frame)
