@@ -7,6 +7,15 @@
 // "Play with the tutorial" unticked, OK; on the globe the clock at its fastest until the first "New
 // research available" message, which Return answers.
 //
+// mission-lost.txt (recorded at 30 frames a second with the option enable_system_console): a new game
+// (profile "Cyd", no tutorial), the research message's OK, the first mission's marker, "Launch" in
+// its briefing, a landing point and "Land"; in the mission the clock at 3x while the enemies come
+// and shoot two of the four soldiers dead; then the clock paused, the tactical console opened with
+// the grave key, "kill_player_units" typed and entered and the console closed, and the clock run at
+// 1x: the squad has fallen, the mission is lost ("OK"), the debriefing ("Mission failed", four
+// casualties) and its "Done"; the lost war's message answered with OK, which leads back to the main
+// menu (the recording's closing click on "Quit" is left out, so that the replay ends on the menu).
+//
 // mission-aborted.txt (recorded at 30 frames a second, which keeps its replay short): a new game as
 // above (profile "Bob"); the clock at its fastest, the research message's OK, the clock at its
 // fastest again until the first mission's marker shows by the flying base; the marker clicked,
@@ -21,6 +30,7 @@
 #include "game/shell/saves/CProfileManager.h"
 #include "game/shell/screens/ShellScreens.h"
 #include "game/strat/core/CStratGame.h"
+#include "game/strat/people/CStratUnit.h"
 #include "game/stratgui/geosphere/CGeosphereWnd.h"
 #include "libvorrel/gui/cursors/GUIReplay.h"
 #include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
@@ -36,13 +46,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -110,14 +125,77 @@ std::string SavePart(const std::filesystem::path& archivePath, const char* part)
     return bytes;
 }
 
+// Ends the test process when a replayed run does not come back from the game in time: a frame that
+// never returns (a loop or a modal dialog waiting for input the recording does not give) would
+// otherwise hold the test, and CI, until the test's own time-out. The frame loop of PlayRecording
+// stops at its time limit; the watchdog waits a grace time beyond it, then says which recording hung
+// at which recorded tick and in which state of the game, and ends the process with a failure.
+class ReplayWatchdog
+{
+public:
+    static constexpr std::chrono::milliseconds GRACE{std::chrono::minutes(2)};
+
+    ReplayWatchdog(const char* recording, std::chrono::steady_clock::time_point deadline,
+                   std::chrono::milliseconds grace = GRACE)
+        : m_recording(recording), m_thread([this, deadline, grace] { Watch(deadline + grace); })
+    {
+    }
+    ~ReplayWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    ReplayWatchdog(const ReplayWatchdog&) = delete;
+    ReplayWatchdog& operator=(const ReplayWatchdog&) = delete;
+
+    // What the frame loop last saw: the recorded tick under way and the game's state.
+    void Seen(int tick, int state)
+    {
+        m_tick = tick;
+        m_state = state;
+    }
+
+private:
+    void Watch(std::chrono::steady_clock::time_point end)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_wake.wait_until(lock, end, [this] { return m_done; }))
+            return;
+        std::fprintf(stderr,
+                     "REPLAY HUNG: %s did not come back from the game within its time limit and the grace "
+                     "after it (last seen at recorded tick %d, game state %d); the test process ends here\n",
+                     m_recording, m_tick.load(), m_state.load());
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+
+    const char* m_recording;
+    std::atomic<int> m_tick{-1};
+    std::atomic<int> m_state{-1};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_thread;   // last: started once the members it reads are made
+};
+
 // What a replayed run left behind when its replay ended.
 struct ReplayEnd
 {
     bool finished = false;
+    int tick = -1;    // the recorded tick the replay had reached when it ended or was cut
+    int ticks = 0;    // the recording's ticks
     int state = -1;
     std::vector<int> states;   // the game's states in the order the run went through them
     std::string profileFolder;
     std::u16string debriefingTitle;   // the debriefing's title once it was shown a while
+    std::u16string debriefingLosses;  // and its count of the squad's losses
+    std::vector<std::string> squadNames;     // the troop names of the squad sent on the mission
+    std::vector<std::string> soldierNames;   // the troop names of the barracks' soldiers at the end
+    std::vector<std::string> usedNames;      // the troop names the barracks held as taken at the end
     int clock = -1;
     int speedStep = -1;
     std::string profileInfo;   // the profile's record file
@@ -140,16 +218,35 @@ void ExpectSameProfileFiles(const ReplayEnd& first, const ReplayEnd& second)
     }
 }
 
+// Why a run did not finish: the frame loop's time limit cut it at a recorded tick.
+std::string Unfinished(const ReplayEnd& end)
+{
+    return "the replay was cut at its time limit at recorded tick " + std::to_string(end.tick) + " of " +
+           std::to_string(end.ticks) + " (game state " + std::to_string(end.state) + ")";
+}
+
 bool Visited(const ReplayEnd& end, int state)
 {
     return std::find(end.states.begin(), end.states.end(), state) != end.states.end();
 }
 
+// The strategic game of a running game application; null while there is none.
+CStratGame* StratGameOf(CGameApp& game)
+{
+    return dynamic_cast<CStratGame*>(game.GetStratGame());
+}
+
+std::string TroopName(const CStratUnit& soldier)
+{
+    return soldier.name.GetKey().c_str();
+}
+
 // Plays the recording in a fresh folder with the real program until the replay ends; the screen at
 // the end goes to the pictures folder under the name given.
 // A picture of the debriefing is taken a second after it opened when debriefingPicture is given.
+// The options are those the recording was made with beyond the program's usual ones.
 ReplayEnd PlayRecording(const char* recording, const char* picture, const char* debriefingPicture = nullptr,
-                        std::chrono::minutes limitTime = std::chrono::minutes(3))
+                        std::chrono::minutes limitTime = std::chrono::minutes(3), const std::string& options = "")
 {
     ReplayEnd end;
     std::string why;
@@ -171,11 +268,12 @@ ReplayEnd PlayRecording(const char* recording, const char* picture, const char* 
         return end;
     }
     GameStart start;
-    StartGame("--option nointro=true --option fullscreen=false --option replay=run.txt", start);
+    StartGame(("--option nointro=true --option fullscreen=false --option replay=run.txt " + options).c_str(), start);
     if (start.game) {
         GUIWndManager* manager = start.window->GetGUIWndManager();
         g_manager = manager;
         const auto limit = std::chrono::steady_clock::now() + limitTime;
+        ReplayWatchdog watchdog(recording, limit);
         // The debriefing is read (and its picture taken) once it has been shown for a second of the
         // replayed clock, when its texts and pictures are in place.
         int64_t debriefingFrom = -1;
@@ -189,8 +287,26 @@ ReplayEnd PlayRecording(const char* recording, const char* picture, const char* 
                 answer = manager->GetTimers().StartTimer(100, nullptr, &AnswerReplayFinished, "replay test", true);
             start.app->PumpMessage();
             const int state = start.game->GetState();
+            watchdog.Seen(manager->GetTickIndex(), state);
             if (end.states.empty() || end.states.back() != state)
                 end.states.push_back(state);
+            CStratGame* strat = StratGameOf(*start.game);
+            // The squad as it went into the mission: read on its first frame in the tactical window.
+            if (state == CGameApp::asTacticalGame && end.squadNames.empty() && strat) {
+                CSquad& squad = strat->barracks.GetActiveSquad();
+                for (int slot = 0; slot < squad.GetSlotCount(); ++slot)
+                    if (const CStratUnit* soldier = squad.GetUnit(slot))
+                        end.squadNames.push_back(TroopName(*soldier));
+            }
+            if (strat) {
+                end.soldierNames.clear();
+                for (const std::unique_ptr<CStratUnit>& soldier : strat->barracks.unitList)
+                    if (soldier)
+                        end.soldierNames.push_back(TroopName(*soldier));
+                end.usedNames.clear();
+                for (const olk::CAString& name : strat->barracks.usedTroopNames)
+                    end.usedNames.push_back(name.c_str());
+            }
             if (state == CGameApp::asDebriefing && debriefingFrom < 0)
                 debriefingFrom = manager->GetGuiClock();
             if (state == CGameApp::asDebriefing && !debriefingRead && manager->GetGuiClock() >= debriefingFrom + 1000) {
@@ -198,9 +314,12 @@ ReplayEnd PlayRecording(const char* recording, const char* picture, const char* 
                 if (debriefingPicture)
                     Screenshot(debriefingPicture);
                 end.debriefingTitle = CaptionOf(start.game->GetDebriefingWnd(), "LabelCaption");
+                end.debriefingLosses = CaptionOf(start.game->GetDebriefingWnd(), "LabelCasualtiesAmount");
             }
         }
         end.finished = !manager->IsReplaying();
+        end.tick = manager->GetTickIndex();
+        end.ticks = ticks;
         manager->GetTimers().DeleteTimer(answer);
         g_manager = nullptr;
         end.state = start.game->GetState();
@@ -230,12 +349,32 @@ ReplayEnd PlayRecording(const char* recording, const char* picture, const char* 
     return end;
 }
 
+// A run that never comes back from the game ends the test process with the recording's name and
+// where it stood, instead of holding CI; a run that comes back in time is let go.
+TEST(ReplayedRunDeathTest, AHungRunEndsTheProcessWithAMessage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ReplayWatchdog watchdog("stuck.txt", std::chrono::steady_clock::now(), std::chrono::milliseconds(50));
+            watchdog.Seen(42, CGameApp::asTacticalGame);
+            std::this_thread::sleep_for(std::chrono::seconds(20));
+        },
+        testing::ExitedWithCode(EXIT_FAILURE),
+        "REPLAY HUNG: stuck.txt .*recorded tick 42, game state " + std::to_string(CGameApp::asTacticalGame));
+    const auto started = std::chrono::steady_clock::now();
+    {
+        ReplayWatchdog watchdog("quick.txt", started + std::chrono::minutes(1), std::chrono::milliseconds(0));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+}
+
 // The run reaches the globe with the profile typed in the recording, the research message answered and
 // the clock stopped where the recording stopped it; played twice, it ends the same.
 TEST(ReplayedRun, ANewGameReachesTheGlobeTheSameWayTwice)
 {
     const ReplayEnd first = PlayRecording("new-game-to-globe.txt", "replay-new-game-globe.png");
-    ASSERT_TRUE(first.finished) << "the replay did not end";
+    ASSERT_TRUE(first.finished) << Unfinished(first);
     EXPECT_EQ(first.state, CGameApp::asGeosphere);
     EXPECT_EQ(first.profileFolder, "Ann");
     // The research message came after the first game hour and stopped the clock.
@@ -243,7 +382,7 @@ TEST(ReplayedRun, ANewGameReachesTheGlobeTheSameWayTwice)
     EXPECT_EQ(first.speedStep, 0);
 
     const ReplayEnd second = PlayRecording("new-game-to-globe.txt", "replay-new-game-globe-again.png");
-    ASSERT_TRUE(second.finished);
+    ASSERT_TRUE(second.finished) << Unfinished(second);
     EXPECT_EQ(second.state, first.state);
     EXPECT_EQ(second.profileFolder, first.profileFolder);
     EXPECT_EQ(second.clock, first.clock);
@@ -258,7 +397,7 @@ TEST(ReplayedRun, AnAbortedFirstMissionEndsTheWarTheSameWayTwice)
 {
     const ReplayEnd first = PlayRecording("mission-aborted.txt", "replay-mission-aborted-menu.png",
                                           "replay-mission-aborted-debriefing.png", std::chrono::minutes(15));
-    ASSERT_TRUE(first.finished) << "the replay did not end";
+    ASSERT_TRUE(first.finished) << Unfinished(first);
     for (int state : {CGameApp::asGeosphere, CGameApp::asBriefing, CGameApp::asPreMissionEquip,
                       CGameApp::asDeployment, CGameApp::asTacticalGame, CGameApp::asDebriefing})
         EXPECT_TRUE(Visited(first, state)) << "state " << state << " never reached";
@@ -271,7 +410,7 @@ TEST(ReplayedRun, AnAbortedFirstMissionEndsTheWarTheSameWayTwice)
 
     const ReplayEnd second = PlayRecording("mission-aborted.txt", "replay-mission-aborted-menu-again.png", nullptr,
                                            std::chrono::minutes(15));
-    ASSERT_TRUE(second.finished);
+    ASSERT_TRUE(second.finished) << Unfinished(second);
     EXPECT_EQ(second.states, first.states);
     EXPECT_EQ(second.debriefingTitle, first.debriefingTitle);
     EXPECT_EQ(second.state, first.state);
@@ -283,6 +422,41 @@ TEST(ReplayedRun, AnAbortedFirstMissionEndsTheWarTheSameWayTwice)
         return at == std::string::npos ? std::string() : info.substr(at, info.find('\n', at) - at);
     };
     EXPECT_EQ(created(second.profileInfo), created(first.profileInfo));
+}
+
+// The lost mission: the squad falls (two soldiers to the enemies' fire, the rest to the console), the
+// debriefing tells the failure and the losses, and every fallen soldier has left the barracks and
+// given his troop name back for the recruits to come. Played twice, it ends the same.
+TEST(ReplayedRun, ALostFirstMissionGivesTheFallenSoldiersNamesBack)
+{
+    const ReplayEnd first = PlayRecording("mission-lost.txt", "replay-mission-lost-menu.png",
+                                          "replay-mission-lost-debriefing.png", std::chrono::minutes(20),
+                                          "--option enable_system_console=true");
+    ASSERT_TRUE(first.finished) << Unfinished(first);
+    for (int state : {CGameApp::asGeosphere, CGameApp::asBriefing, CGameApp::asDeployment, CGameApp::asTacticalGame,
+                      CGameApp::asDebriefing})
+        EXPECT_TRUE(Visited(first, state)) << "state " << state << " never reached";
+    EXPECT_EQ(first.debriefingTitle, u"Mission failed");
+    EXPECT_EQ(first.profileFolder, "Cyd");
+    ASSERT_EQ(first.squadNames.size(), 4u);
+    EXPECT_EQ(first.debriefingLosses, u"4");
+    for (const std::string& name : first.squadNames) {
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(std::count(first.soldierNames.begin(), first.soldierNames.end(), name), 0)
+            << name << " is still in the barracks";
+        EXPECT_EQ(std::count(first.usedNames.begin(), first.usedNames.end(), name), 0)
+            << name << " is still taken in the name table";
+    }
+    EXPECT_EQ(first.state, CGameApp::asMainMenu);
+
+    const ReplayEnd second = PlayRecording("mission-lost.txt", "replay-mission-lost-menu-again.png", nullptr,
+                                           std::chrono::minutes(20), "--option enable_system_console=true");
+    ASSERT_TRUE(second.finished) << Unfinished(second);
+    EXPECT_EQ(second.states, first.states);
+    EXPECT_EQ(second.squadNames, first.squadNames);
+    EXPECT_EQ(second.usedNames, first.usedNames);
+    EXPECT_TRUE(second.autosaveGame == first.autosaveGame) << "the automatic saves differ";
+    ExpectSameProfileFiles(first, second);
 }
 
 } // namespace
