@@ -224,7 +224,9 @@ struct Screen
 };
 
 // The triangles the root draws in its present state, gathered by material into one vertex buffer and
-// one 32-bit index buffer each, drawn with one glDrawElements per material.
+// one 32-bit index buffer each, drawn with one glDrawElements per material. When a control changes,
+// the hand draw rebuilds what it drew of it, as the root does: the batches of the arrays that hold the
+// control's slices and caption take those arrays' vertices and triangle lists again.
 struct HandDraw
 {
     struct Batch
@@ -234,6 +236,9 @@ struct HandDraw
         GLuint vertices = 0;
         GLuint indices = 0;
         GLsizei indexCount = 0;
+        std::vector<int> arrays;        // the combined arrays it holds, in order
+        std::vector<uint32_t> bases;    // the first vertex of each of them in the batch
+        std::vector<uint32_t> indexList;
     };
 
     HandDraw(const Screen& screen) : screen(screen)
@@ -241,37 +246,87 @@ struct HandDraw
         const GUICombinedGeometry* combined = screen.root->GetCombinedGeometry();
         if (!combined)
             return;
-        std::map<int, std::pair<std::vector<float>, std::vector<uint32_t>>> byMaterial;
-        const std::vector<GUIArrayState>& states = screen.root->GetArrayStates();
-        for (int a = 0; a < combined->Count() && a < int(states.size()); ++a) {
+        std::map<int, Batch> byMaterial;
+        std::map<int, std::vector<float>> vertices;
+        for (int a = 0; a < combined->Count() && a < int(screen.root->GetArrayStates().size()); ++a) {
             const GUICombinedArray& array = combined->arrays[size_t(a)];
-            auto& [vertices, indices] = byMaterial[array.material];
-            const uint32_t base = uint32_t(vertices.size() / GUICombinedArray::FLOATS_PER_VERTEX);
-            vertices.insert(vertices.end(), array.drawn.begin(), array.drawn.end());
-            const GUIArrayState& state = states[size_t(a)];
-            for (int i = 0; i < state.indexCount && i < int(state.indexBuffer.size()); ++i)
-                indices.push_back(base + state.indexBuffer[size_t(i)]);
+            Batch& batch = byMaterial[array.material];
+            std::vector<float>& data = vertices[array.material];
+            batch.arrays.push_back(a);
+            batch.bases.push_back(uint32_t(data.size() / GUICombinedArray::FLOATS_PER_VERTEX));
+            data.insert(data.end(), array.drawn.begin(), array.drawn.end());
         }
-        for (auto& [material, data] : byMaterial) {
-            Batch batch;
+        for (auto& [material, batch] : byMaterial) {
             batch.material = material;
             MaterialSource* source = screen.SourceOf(material);
             batch.blended = source && source->GetRenderClass(material) == 2;
+            const std::vector<float>& data = vertices[material];
             glGenBuffers(1, &batch.vertices);
             glBindBuffer(GL_ARRAY_BUFFER, batch.vertices);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.first.size() * sizeof(float)), data.first.data(), GL_STATIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_DYNAMIC_DRAW);
             glGenBuffers(1, &batch.indices);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.indices);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.second.size() * sizeof(uint32_t)), data.second.data(),
-                         GL_STATIC_DRAW);
-            batch.indexCount = GLsizei(data.second.size());
-            triangles += int(data.second.size() / 3);
-            batches.push_back(batch);
+            GatherIndices(batch);
+            triangles += int(batch.indexList.size() / 3);
+            batches.push_back(std::move(batch));
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         // Opaque first, as the root draws them.
         std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.blended < b.blended; });
+    }
+
+    // The batch's triangle list from the root's lists of its arrays, uploaded.
+    void GatherIndices(Batch& batch)
+    {
+        const std::vector<GUIArrayState>& states = screen.root->GetArrayStates();
+        batch.indexList.clear();
+        for (size_t k = 0; k < batch.arrays.size(); ++k) {
+            const GUIArrayState& state = states[size_t(batch.arrays[k])];
+            for (int i = 0; i < state.indexCount && i < int(state.indexBuffer.size()); ++i)
+                batch.indexList.push_back(batch.bases[k] + state.indexBuffer[size_t(i)]);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.indexList.size() * sizeof(uint32_t)),
+                     batch.indexList.data(), GL_DYNAMIC_DRAW);
+        batch.indexCount = GLsizei(batch.indexList.size());
+    }
+
+    // What the hand draw shows of the control is made again: every array holding one of its slices
+    // or its caption has its vertices written into its batch's buffer and the batch's triangle list
+    // gathered and uploaded again.
+    void Rebuild(const CGUIDrawable& changed)
+    {
+        const GUICombinedGeometry* combined = screen.root->GetCombinedGeometry();
+        if (!combined)
+            return;
+        std::vector<int> touched;
+        auto note = [&touched](const std::vector<GUIVertexRange>& ranges) {
+            for (const GUIVertexRange& range : ranges)
+                if (std::find(touched.begin(), touched.end(), range.array) == touched.end())
+                    touched.push_back(range.array);
+        };
+        for (int slice = 0; slice < 3; ++slice)
+            note(changed.GetSliceRanges(slice));
+        note(changed.GetCaptionRanges());
+        for (Batch& batch : batches) {
+            bool any = false;
+            for (size_t k = 0; k < batch.arrays.size(); ++k) {
+                const int a = batch.arrays[k];
+                if (std::find(touched.begin(), touched.end(), a) == touched.end() || a >= combined->Count())
+                    continue;
+                const std::vector<float>& drawn = combined->arrays[size_t(a)].drawn;
+                glBindBuffer(GL_ARRAY_BUFFER, batch.vertices);
+                glBufferSubData(GL_ARRAY_BUFFER,
+                                GLintptr(batch.bases[k]) * GUICombinedArray::FLOATS_PER_VERTEX * GLintptr(sizeof(float)),
+                                GLsizeiptr(drawn.size() * sizeof(float)), drawn.data());
+                any = true;
+                ++rebuiltArrays;
+            }
+            if (any)
+                GatherIndices(batch);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     ~HandDraw()
     {
@@ -317,6 +372,7 @@ struct HandDraw
     const Screen& screen;
     std::vector<Batch> batches;
     int triangles = 0;
+    long rebuiltArrays = 0;
 };
 
 double Seconds(std::chrono::steady_clock::duration d)
@@ -353,6 +409,7 @@ void BM_GraphicsRootAgainstHandDraw(benchmark::State& state)
         screen.Frame();
         glFinish();
         auto t1 = std::chrono::steady_clock::now();
+        hand.Rebuild(*changed);
         hand.Frame();
         glFinish();
         auto t2 = std::chrono::steady_clock::now();
@@ -363,6 +420,7 @@ void BM_GraphicsRootAgainstHandDraw(benchmark::State& state)
     state.counters["arrays"] = combined ? double(combined->Count()) : 0.0;
     state.counters["hand_draws"] = double(hand.batches.size());
     state.counters["triangles"] = double(hand.triangles);
+    state.counters["hand_rebuilt_arrays"] = double(hand.rebuiltArrays) / n;
     state.counters["root_ms"] = rootTime * 1e3 / n;
     state.counters["hand_ms"] = handTime * 1e3 / n;
     state.counters["ratio"] = handTime > 0.0 ? rootTime / handTime : 0.0;
