@@ -3,15 +3,19 @@
 #include "game/configdb/items/EquipmentTables.h"
 #include "game/configdb/core/GameConfigDB.h"
 #include "game/equipgui/CDummyItemPanel.h"
+#include "game/equipgui/EquipPanelHost.h"
+#include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
 #include "game/strat/people/CCharacter.h"
 #include "game/strat/economy/CEquipmentManager.h"
 #include "game/strat/economy/CStore.h"
+#include "game/strat/people/CBarracks.h"
 #include "game/strat/people/CStratUnit.h"
 #include "libvorrel/gui/controls/CGUIRadioButton.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
+#include "olk/LogFacility.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -137,7 +141,62 @@ void CEquipPanel::DeleteBindings()
 
 bool CEquipPanel::HandleEvent(const char* senderName, int type, CGUIHierarchyObject* sender)
 {
+    // A drone's face let go over the sheet takes the drone apart; every other drop is the window's.
+    constexpr int EV_DROP = 25;
+    if (type == EV_DROP) {
+        CGUIWnd* dragged = CGUIWnd::AsWnd(GetDraggedObject());
+        if (dragged && std::strcmp(dragged->GetNameText(), "ControlFace") == 0 && DismantleDrone(dragged))
+            return true;
+    }
     return HandleBoundEvent(bindings, senderName, type, sender);
+}
+
+IEquipPanelHost* CEquipPanel::FindHost() const
+{
+    // The walk ends at the root, which is its own parent.
+    for (const CGUIHierarchyObject* object = this; object;) {
+        const CGUIHierarchyObject* parent = object->GetParent();
+        if (!parent || parent == object)
+            return nullptr;
+        if (auto* host = dynamic_cast<IEquipPanelHost*>(const_cast<CGUIHierarchyObject*>(parent)))
+            return host;
+        object = parent;
+    }
+    return nullptr;
+}
+
+bool CEquipPanel::DismantleDrone(CGUIWnd* face)
+{
+    CBarracks* barracks = equipment ? equipment->barracks : nullptr;
+    IEquipPanelHost* host = FindHost();
+    CStratUnit* drone = barracks && host && face ? barracks->GetUnit(face->GetTag()) : nullptr;
+    if (!drone || !drone->IsDrone())
+        return false;
+    host->FinishDroneComposition(false);
+    // The face goes back to its place and lets go of the drone; the lists are rebuilt without it.
+    CancelDrag(true);
+    host->RemoveFaceOfUnit(drone);
+    // The drone's body goes back whole, its chassis and modules with it, so that nothing the
+    // player put into the drone is lost.
+    if (CInventory* inventory = drone->GetInventory())
+        if (std::unique_ptr<CItem> body = inventory->TakeFirstItem(SLOT_RIGHT_HAND))
+            if (equipment->ReturnToStore(body) == -1) {
+                olk::CAssertReturnScope returning;
+                OLK_REPORT("dismantling drone %d: its body found no store and is lost\n", drone->id);
+            }
+    drone->ReleaseInventory();
+    drone->DetachFromScene();
+    if (equipment->currentSoldier == drone)
+        equipment->currentSoldier = nullptr;
+    barracks->DeleteUnit(drone->id);
+    barracks->activeUnitId = -1;
+    host->SelectFirstUnit(true, true);
+    host->FillStoreList();
+    host->ScrollAvailableListToTop();
+    host->RefreshUnitViews();
+    ShowSelection(false);
+    RefreshAmmoList();
+    return true;
 }
 
 void CEquipPanel::SetEquipment(CEquipmentManager* state, bool plain)

@@ -18,6 +18,7 @@ class CEquipmentManager;
 class CItem;
 class CStratUnit;
 class Equipment;
+class IEquipPanelHost;
 
 class CEquipPanel : public CGUIControl
 {
@@ -91,6 +92,11 @@ public:
     void ShowLabelRequirements(bool show);
     void ShowLabelUsedSkill(bool show);
 
+    // A drone's face let go over the sheet: the drone's body goes back to the store whole and the
+    // drone leaves the barracks; the window picks its first soldier. False (nothing done) for a
+    // face that is not a drone's, or without barracks or a window holding the sheet.
+    bool DismantleDrone(CGUIWnd* face);
+
     // The text key of a skill (0..13), "ID_NONE" for any other.
     static const char* SkillTextKey(int skill);
 
@@ -99,6 +105,8 @@ protected:
     CGUIWnd* Find(const char* name) const;
     bool ShowNamed(const char* name, bool show);
     CStratUnit* CurrentSoldier() const;
+    // The equipment window that holds the sheet; null when none does.
+    IEquipPanelHost* FindHost() const;
 
     CGUICmdBindingTable bindings;                // owned entries
     CEquipmentManager* equipment = nullptr;      // not owned

@@ -140,6 +140,11 @@ void CEquipWnd::BuildBindings()
         bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnSortChanged, EV_CHECKED, tab));
         bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnSortChanged, EV_UNCHECKED, tab));
     }
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnCompose, EV_CLICK, "ButtonCompose"));
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnDecompose, EV_CLICK, "ButtonDecompose"));
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnSetName, EV_CLICK, "ButtonSetName"));
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnCancelCompose, EV_CLICK, "ButtonCancelCompose"));
+    bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnUnloadAmmo, EV_CLICK, "ButtonUnloadAmmo"));
     bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnEmptySlot, EV_CLICK, "ButtonEmptyBackpack"));
     bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnEmptySlot, EV_CLICK, "ButtonEmptyBelt"));
     bindings.push_back(new CGUICmdBinding(this, &CEquipWnd::OnTokenSquadChanged, EV_CHANGED, "RadiobuttonSquad"));
@@ -212,6 +217,8 @@ void CEquipWnd::BindControls()
     for (const char* tab : SORT_TABS)
         if (CGUICheckBox* box = CGUICheckBox::AsCheckBox(FindChild(tab)))
             box->SetChecked(true, false);
+    // Cancelling answers Escape only while an item is being composed.
+    ShowButton("ButtonCancelCompose", IsComposing() && !IsDroneComposing());
     skipNextUnitDrop = false;
     dragging = false;
     gridSquares.clear();
@@ -312,6 +319,7 @@ void CEquipWnd::RevertAttributes()
 
 void CEquipWnd::OnGlossary(CGUIHierarchyObject*)
 {
+    FinishDroneComposition(true);
     static const int CODES[4] = {48, 58, 127, 48};
     if (mode >= 0 && mode < 4)
         PostLeave(CODES[mode]);
@@ -320,6 +328,7 @@ void CEquipWnd::OnGlossary(CGUIHierarchyObject*)
 void CEquipWnd::OnReturn(CGUIHierarchyObject*)
 {
     RevertAttributes();
+    FinishDroneComposition(true);
     PostLeave(mode == 3 ? 119 : 47);
 }
 
@@ -328,6 +337,7 @@ void CEquipWnd::OnReturnToBriefing(CGUIHierarchyObject*)
     if (mode != 1)
         return;
     RevertAttributes();
+    FinishDroneComposition(true);
     PostLeave(60);
 }
 
@@ -341,6 +351,7 @@ void CEquipWnd::OnStart(CGUIHierarchyObject*)
 
 void CEquipWnd::OnToManufacture(CGUIHierarchyObject*)
 {
+    FinishDroneComposition(true);
     PostLeave(50);
 }
 
@@ -348,7 +359,7 @@ void CEquipWnd::OnNameChanged(CGUIHierarchyObject* sender)
 {
     const CGUIWnd* box = AsWnd(sender);
     CGUIWnd* button = FindButton("ButtonSetName");
-    if (!box || !button)
+    if (!box || !button || !IsComposing())
         return;
     if (box->GetCaption().GetText().IsEmpty())
         button->Disable();
@@ -371,7 +382,9 @@ int CEquipWnd::OnKeyDown(int key, int repeat, int flags)
     case KEY_ESCAPE:
         for (const char* name : {"ButtonCancelCompose", "ButtonReturn", "ButtonReturnToBriefing"})
             if (IsButtonUsable(name)) {
-                if (std::strcmp(name, "ButtonReturn") == 0)
+                if (std::strcmp(name, "ButtonCancelCompose") == 0)
+                    CancelItemComposition(true);
+                else if (std::strcmp(name, "ButtonReturn") == 0)
                     OnReturn(nullptr);
                 else if (std::strcmp(name, "ButtonReturnToBriefing") == 0)
                     OnReturnToBriefing(nullptr);
@@ -383,10 +396,9 @@ int CEquipWnd::OnKeyDown(int key, int repeat, int flags)
             SelectNextPage(sheet, IsShiftDown());
         return 0;
     case 13:
-        if (equipment && equipment->modifierActive && equipment->modifier) {
+        if (IsComposing() && !IsDroneComposing()) {
             // The naming of the composed item, as its button does it.
-            if (CGUIWnd* button = FindButton("ButtonSetName"))
-                HandleEvent("ButtonSetName", EV_CLICK, button);
+            FinishItemComposition();
             return 0;
         }
         if (const CGUIWnd* nick = AsWnd(FindChild("EditboxNick")); nick && nick->IsActive())
@@ -472,6 +484,8 @@ void CEquipWnd::OnUpdate()
     queuedQuickEquips.clear();
     for (const auto& [kind, id] : queued)
         QuickEquip(kind, id);
+    if (IsComposing())
+        equipment->modifier->Rotate(float(GetGUITime()));
     if (facesDirty && !GetDraggedObject()) {
         facesDirty = false;
         FillAvailableList();
@@ -540,6 +554,7 @@ void CEquipWnd::ApplyCategoryFilter(bool rebuild)
 
 void CEquipWnd::RefreshStore()
 {
+    ApplySlotFilter(false);
     ApplyCategoryFilter(true);
 }
 

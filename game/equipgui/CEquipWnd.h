@@ -13,6 +13,8 @@
 #include "game/shell/screens/ShellScreens.h"
 #include "libvorrel/gui/objects/CGUICmdBinding.h"
 
+#include "olk/CWString.h"
+
 #include <utility>
 #include <vector>
 
@@ -116,6 +118,9 @@ public:
     // The slot kind an item control stands for by where it lies (Store, AmmoStore or a slot).
     static int GetControlSlotKind(const CGUIWnd* control);
     CXichtPanel* FindFaceControl(const CStratUnit* unit) override;
+    // The soldier's face lets go of him and hides; the faces are rebuilt at the next frame.
+    void RemoveFaceOfUnit(const CStratUnit* unit) override;
+    void ScrollAvailableListToTop() override;
     CUnitAttrsPanel* GetAttrsPanel() override { return quickInfoPanel; }
     CUnitTrainingPanel* GetTrainingPanel() override { return trainSheet; }
     CUnitCareerPanel* GetCareerPanel() override { return careerSheet; }
@@ -128,6 +133,34 @@ public:
     // The number of soldiers in the active squad and of its places (7); the Start button follows
     // them.
     void SetSquadCounts(int members, int places) { squadMembers = members, squadPlaces = places; }
+
+    // ---- compositions ----
+    // The composition frame is open, and it holds a drone's body.
+    bool IsComposing() const;
+    bool IsDroneComposing() const;
+    // "ButtonCompose": the secondary (else primary) item, a receptacle with places, enters the
+    // frame; the name box offers its name, or "%S %02d" of its equipment and the store's count of
+    // it. Not while loading the spaceship.
+    void StartItemComposition();
+    // "ButtonSetName": the frame assembles the item, named from the box when it carries add-ons,
+    // and the item is selected where it came from.
+    void FinishItemComposition();
+    // "ButtonDecompose": the item in the frame (else the selected one) is taken apart, its add-ons
+    // going to the store.
+    void DecomposeItem();
+    // "ButtonCancelCompose" and Escape: the item goes back as it was, new add-ons to the store.
+    void CancelItemComposition(bool refresh);
+    // The active drone's body enters the frame, owned by the drone.
+    void StartDroneComposition();
+    // The frame closes on the drone's body, which the drone takes on.
+    void FinishDroneComposition(bool refresh) override;
+    // The store lists what fits the filter slot (else the shown slots) of the soldier, or of the
+    // frame during a composition.
+    void ApplySlotFilter(bool rebuild);
+    // "ButtonUnloadAmmo": the ammunition loaded into the secondary (else primary) item goes to the
+    // store.
+    void UnloadSelectedItem();
+    void OnHide() override;
 
     // ---- token squads and the spaceship's loading ----
     // The token squad of the index (0..4) becomes current: a running drone composition ends, the
@@ -216,6 +249,26 @@ protected:
     // The tab sheet's next page (backwards: previous), wrapping.
     static void SelectNextPage(CGUITabSheet* sheet, bool backwards);
     CGUIListBox* StoreList() const;
+    void OnCompose(CGUIHierarchyObject*) { StartItemComposition(); }
+    void OnDecompose(CGUIHierarchyObject*) { DecomposeItem(); }
+    void OnSetName(CGUIHierarchyObject*) { FinishItemComposition(); }
+    void OnCancelCompose(CGUIHierarchyObject*) { CancelItemComposition(true); }
+    void OnUnloadAmmo(CGUIHierarchyObject*) { UnloadSelectedItem(); }
+    // The composition's name box ("EditboxSetName" in the frame's container); null when none.
+    CGUIWnd* NameBox() const;
+    olk::CWString DefaultCompositionName(const CItem& item) const;
+    // The item (from the slot kind, a store kind or none) enters the frame, a drone's body with its
+    // drone as owner; the frame leaves the composition.
+    void EnterComposition(CItem* item, int kind, CStratUnit* owner);
+    void LeaveComposition();
+    // The panels switch to the composition (or back) and the store follows.
+    void ShowComposition();
+    // The item a composition returned is selected where it lies: its slot or its store entry.
+    void SelectComposedItem(CItem* item, int kind);
+    // The token squad remembers the active soldier's equipment after a change in that slot kind.
+    void RefreshTokens(int kind);
+    // The secondary (else primary) selection, when it is a receptacle with places.
+    bool SelectedComposable(CItem*& item, int& kind) const;
 
     CGUICmdBindingTable bindings;              // owned entries
     int mode = 0;

@@ -8,6 +8,7 @@
 #include "game/equipgui/CEquipPanel.h"
 #include "game/equipgui/CInventoryPanel.h"
 #include "game/equipgui/CSoldierPanel.h"
+#include "game/equipgui/CSquadPanel.h"
 #include "game/equipgui/CUnitAttrsPanel.h"
 #include "game/equipgui/CUnitCareerPanel.h"
 #include "game/equipgui/CUnitTrainingPanel.h"
@@ -177,8 +178,8 @@ void CEquipWnd::ReleaseViews()
 
 void CEquipWnd::PrepareForMission()
 {
-    if (equipment && equipment->modifierActive && equipment->compositionOwner)
-        FinishDroneComposition(false);
+    FinishDroneComposition(false);
+    CancelItemComposition(false);
     if (inventoryPanel)
         inventoryPanel->ReleaseScene();
 }
@@ -222,8 +223,12 @@ CGUIControl* CEquipWnd::AddAvailableEntry(CGUIListBox* list, CStratUnit* soldier
     if (!entry)
         return nullptr;
     entry->SetTag(soldier->id);
-    if (auto* face = dynamic_cast<CXichtPanel*>(entry->FindChild("ControlFace")))
+    if (auto* face = dynamic_cast<CXichtPanel*>(entry->FindChild("ControlFace"))) {
         face->Setup(countKind == COUNT_BOTH, soldier, false);
+        // The soldiers outside the squad are drawn in grey.
+        const float grey[3] = {0.5f, 0.5f, 0.5f};
+        face->SetModelColor(grey, false, true);
+    }
     return entry;
 }
 
@@ -252,6 +257,12 @@ void CEquipWnd::FillSquadSlots()
             face->ReleaseView();
             face->Hide();
         }
+        // The place and its face take the colour of the squad position.
+        float rgb[3];
+        if (CSquadPanel::GetSlotColour(place, rgb)) {
+            slot->SetModelColor(rgb, false, true);
+            face->SetModelColor(rgb, false, true);
+        }
     }
     UpdateSquadCounts();
 }
@@ -272,6 +283,21 @@ CXichtPanel* CEquipWnd::FindFaceControl(const CStratUnit* unit)
     return nullptr;
 }
 
+void CEquipWnd::RemoveFaceOfUnit(const CStratUnit* unit)
+{
+    while (CXichtPanel* face = FindFaceControl(unit)) {
+        face->ReleaseView();
+        face->Hide();
+    }
+    facesDirty = true;
+}
+
+void CEquipWnd::ScrollAvailableListToTop()
+{
+    if (CGUIListBox* list = AvailableList())
+        list->ResetScroll();
+}
+
 void CEquipWnd::SelectUnit(int id, bool force, bool highlight)
 {
     CBarracks* barracks = Barracks();
@@ -279,11 +305,22 @@ void CEquipWnd::SelectUnit(int id, bool force, bool highlight)
         return;
     if (id == barracks->activeUnitId && !force)
         return;
+    CStratUnit* next = barracks->GetUnit(id);
+    const bool wasActive = id == barracks->activeUnitId;
+    // A running composition ends first: another soldier's drone body is finished; an item of a
+    // soldier's slot, or any item when a drone comes, goes back as it was.
+    if (IsDroneComposing() && equipment->compositionOwner != next)
+        FinishDroneComposition(true);
+    if (IsComposing() && !IsDroneComposing() &&
+        (equipment->modifier->sourceLocation != 0 || (next && next->IsDrone())))
+        CancelItemComposition(true);
     if (CXichtPanel* previous = FindFaceControl(barracks->GetActiveUnit()))
         previous->SetSelectedState(false);
     barracks->activeUnitId = id;
     CStratUnit* soldier = barracks->GetActiveUnit();
     equipment->currentSoldier = soldier;
+    if (soldier && soldier->IsDrone() && !(wasActive && IsDroneComposing()))
+        StartDroneComposition();
     if (highlight)
         if (CXichtPanel* face = FindFaceControl(soldier))
             face->SetSelectedState(true);
@@ -702,8 +739,8 @@ void CEquipWnd::SelectTokenSquad(int index)
     CBarracks* barracks = Barracks();
     if (!barracks || !equipment || !barracks->GetTokenSquad(index))
         return;
-    if (equipment->modifierActive && equipment->compositionOwner)
-        FinishDroneComposition(true);
+    FinishDroneComposition(true);
+    CancelItemComposition(true);
     if (CXichtPanel* face = FindFaceControl(barracks->GetActiveUnit()))
         face->SetSelectedState(false);
     barracks->SelectTokenSquad(index);

@@ -595,8 +595,7 @@ void CInventoryPanel::UpdateCamera()
         return;
     }
     activate(m_unitCamera);
-    if (m_rules->barracks)
-        m_rules->barracks->ShowActiveUnitInScene(&sceneObject);
+    m_rules->AttachActiveUnitModel(&sceneObject);
 }
 
 void CInventoryPanel::AddCameras()

@@ -173,29 +173,37 @@ CItem* CItemModifier::Strip(bool keepCopy)
 {
     modified = false;
     const bool itemMode = IsItemMode();
-    if (!keepCopy && itemMode)
-        m_copy.reset();
-    CItem* working = m_copy ? m_copy.get() : (itemMode ? m_source : nullptr);
     RemoveModel();
-    if (!working)
-        return itemMode ? m_source : nullptr;
-    CItemList& list = working->attachments;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        std::unique_ptr<CItem> addon = list.DetachAt(i);
-        if (addon && !HandToStore(addon))
-            list.ReplaceAt(i, std::move(addon));
+    // Taking apart works on the source itself in item mode and on the working copy of a store
+    // item; a cancel (keepCopy) hands in the working copy's add-ons in either mode and leaves the
+    // source as it was.
+    const bool onSource = itemMode && !keepCopy;
+    if (onSource)
+        m_copy.reset();
+    CItem* working = onSource ? m_source : m_copy.get();
+    if (working) {
+        CItemList& list = working->attachments;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            std::unique_ptr<CItem> addon = list.DetachAt(i);
+            if (addon && !HandToStore(addon))
+                list.ReplaceAt(i, std::move(addon));
+        }
+        working->modes.Rebuild();
+        if (working->HasModes())
+            working->modes.SelectMode(0);
     }
-    working->modes.Rebuild();
-    if (working->HasModes())
-        working->modes.SelectMode(0);
-    if (!itemMode)
-        return ReplaceSourceInStore();
-    m_copy.reset();
+    if (!keepCopy && !itemMode)
+        return working ? ReplaceSourceInStore() : nullptr;
+    if (keepCopy) {
+        m_copy.reset();
+        // The source's own add-ons went in with the copy's: the store gives one of each back.
+        if (m_source && m_rules)
+            for (const std::unique_ptr<CItem>& item : m_source->attachments.items)
+                if (item)
+                    m_rules->TakeOneFromStore(*item);
+    }
     if (!m_source)
         return nullptr;
-    for (const std::unique_ptr<CItem>& item : m_source->attachments.items)
-        if (item && m_rules)
-            m_rules->TakeOneFromStore(*item);
     m_source->InvalidateDisplayText();
     for (const std::unique_ptr<CItem>& item : m_source->attachments.items)
         if (item)

@@ -66,10 +66,11 @@ public:
     // of one piece of the source and the store item it became is returned (null when the store
     // refuses it, and then the store is unchanged and the copy kept).
     CItem* Close(bool cancel);
-    // Hands every add-on of the working item to the store and returns the bare item: in item mode
-    // the source itself (without keepCopy it loses its add-ons; with keepCopy it keeps them and
-    // the store gives one piece of each back), in store-item mode the store item the bare copy
-    // became. An add-on the store refuses stays attached.
+    // Without keepCopy, takes the item apart: every add-on goes to the store and the bare item is
+    // returned, in item mode the source itself, in store-item mode the store item the bare copy
+    // became. With keepCopy (a cancel), the working copy's add-ons go to the store, the store gives
+    // one piece of each of the source's own back, and the unchanged source is returned in either
+    // mode. An add-on the store refuses stays attached.
     CItem* Strip(bool keepCopy);
 
     CItem* GetWorkingCopy() const { return m_copy.get(); }

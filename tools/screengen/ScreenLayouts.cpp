@@ -900,7 +900,22 @@ Node TeamManagement()
     Node load = Group("ContainerLoad", 4, 4, 140, 34,
                       {LightLabel("CaptionLoad", 0, 0, 70, 16), LightLabel("Load", 70, 0, 70, 16),
                        LightLabel("CaptionSpeed", 0, 18, 70, 16), LightLabel("Speed", 70, 18, 70, 16)});
-    Node inventory = Custom("INVENTORY_PANEL", "InventoryPanel", 160, 146, 420, 520, {human, load});
+    // An item being composed: the places of its frame around its turning model, and the box that
+    // names it with the buttons that end the composition. A drone's body: its three slots, the
+    // second and third taken together by a two-handed module, and its chassis.
+    Node setName = Group("ContainerSetName", 4, 470, 412, 46,
+                         {Edit("EditboxSetName", 0, 8, 200, 30), Button("ButtonSetName", 206, 8, 100, 30, "ID_SET_NAME"),
+                          Button("ButtonCancelCompose", 310, 8, 102, 30, "ID_CANCEL_COMPOSE")});
+    Node weapon = Group("Weapon", 0, 0, 420, 520,
+                        {SlotSquares("Add-on", 156, 4, 2, 2), SlotSquares("Underbarrel", 4, 300, 3, 2),
+                         SlotSquares("Ammo", 308, 300, 2, 2), std::move(setName)});
+    Node doubleSlot = Make("CONTROL", "DoublDronSlot", 304, 36, 116, 332);
+    AddLook(doubleSlot, CELL);
+    Node drone = Group("Dron", 0, 0, 420, 520,
+                       {std::move(doubleSlot), SlotSquares("DronSlot1", 4, 40, 2, 4), SlotSquares("DronSlot2", 308, 40, 2, 4),
+                        SlotSquares("DronSlot3", 308, 256, 2, 2), SlotSquares("DronChassis", 156, 400, 2, 2)});
+    Node inventory = Custom("INVENTORY_PANEL", "InventoryPanel", 160, 146, 420, 520,
+                            {human, std::move(weapon), std::move(drone), load});
     AddLook(inventory, LIST);
     Node quickInfo = Custom("UNIT_ATTRS_PANEL", "PanelQuickInfo", 160, 672, 420, 36,
                             {LightLabel("LabelSoldierName", 4, 2, 200, 16, "normal_bold"),
@@ -944,8 +959,7 @@ Node TeamManagement()
                       {Label("LabelItemName", 6, 4, 410, 20, "", "normal_bold"), Label("LabelCapacity", 6, 28, 200, 20),
                        Label("LabelRequirements", 6, 52, 410, 20), Label("LabelUsedSkill", 6, 76, 410, 20),
                        Button("ButtonCompose", 6, 118, 132, 26, "ID_COMPOSE"),
-                       Button("ButtonDecompose", 144, 118, 132, 26, "ID_DECOMPOSE"),
-                       Button("ButtonCancelCompose", 282, 118, 132, 26, "ID_CANCEL_COMPOSE")});
+                       Button("ButtonDecompose", 144, 118, 132, 26, "ID_DECOMPOSE")});
     Node sheet = Custom("EQUIP_PANEL", "SheetEquip", 0, 0, pageW, pageH,
                         {sort, List("Store", 6, 96, 422, 280, {entry}), info});
     AddLook(sheet, PANEL);
@@ -1691,6 +1705,19 @@ const std::vector<ScreenFile>& ScreenFiles()
           {"ContainerLoad", "CGUIControl"},
           {"Load", "CGUIControl"},
           {"Speed", "CGUIControl"},
+          {"Weapon", "CGUIControl"},
+          {"Add-on", "CGUIControl"},
+          {"Underbarrel", "CGUIControl"},
+          {"Ammo", "CGUIControl"},
+          {"ContainerSetName", "CGUIControl"},
+          {"EditboxSetName", "CGUIEdit"},
+          {"ButtonSetName", "CGUIButton"},
+          {"Dron", "CGUIControl"},
+          {"DoublDronSlot", "CGUIControl"},
+          {"DronSlot1", "CGUIControl"},
+          {"DronSlot2", "CGUIControl"},
+          {"DronSlot3", "CGUIControl"},
+          {"DronChassis", "CGUIControl"},
           {"PanelQuickInfo", "CUnitAttrsPanel"},
           {"SheetEquip", "CEquipPanel"},
           {"TabSheetSort", "CGUITabSheet"},

@@ -73,11 +73,45 @@ olk::CWString FillTextConversions(const olk::CWString& format, const std::vector
     return out;
 }
 
+// The composition frame's traffic with the store: pieces go in through the manager's return (loaded
+// ammunition first, selections following) and come out one at a time in the store's count kind.
+class FrameStoreRules : public IItemHandlingRules
+{
+public:
+    explicit FrameStoreRules(CEquipmentManager& manager) : m_manager(manager) {}
+
+    bool TakeOneFromStore(const CItem& item) override
+    {
+        CStore* store = m_manager.store;
+        CStoreItem* entry = store ? store->FindMatching(item, true, true) : nullptr;
+        if (!entry)
+            return false;
+        const int pieces = item.IsAmmo() ? std::max(item.ammoState.rounds, 1) : 1;
+        return entry->TakeCount(store->countKind, pieces) > 0;
+    }
+
+    CItem* HandToStore(std::unique_ptr<CItem>& item) override
+    {
+        const int storeId = m_manager.ReturnToStore(item);
+        int index = 0;
+        return storeId >= 0 && m_manager.store ? m_manager.store->FindById(storeId, index) : nullptr;
+    }
+
+private:
+    CEquipmentManager& m_manager;
+};
+
 }   // namespace
 
 // ---- selections ------------------------------------------------------------------------------
 
-CEquipmentManager::CEquipmentManager() : mouse(MakeMouse()) {}
+CEquipmentManager::CEquipmentManager()
+    : mouse(MakeMouse()), m_frameRules(std::make_unique<FrameStoreRules>(*this)),
+      m_frame(std::make_unique<CItemModifier>())
+{
+    m_frame->SetHandlingRules(m_frameRules.get());
+    modifier = m_frame.get();
+}
 
 CEquipmentManager::~CEquipmentManager() = default;
 
@@ -341,4 +375,30 @@ void CEquipmentManager::ShowAbilityRequired(const CItem& item)
         text = FillTextConversions(text, {currentSoldier->name.GetText(), item.GetName().GetText(),
                                           head->GetAbilityName(ability)});
     head->ShowMessageDialog(text, caption.GetText(), 0x20400, 4);
+}
+
+// ---- soldiers' models ------------------------------------------------------------------------
+
+void CEquipmentManager::AttachUnitModels(CSceneObject* scene)
+{
+    if (barracks)
+        barracks->ShowUnitsInScene(scene);
+}
+
+void CEquipmentManager::AttachActiveUnitModel(CSceneObject* scene)
+{
+    if (barracks)
+        barracks->ShowActiveUnitInScene(scene);
+}
+
+void CEquipmentManager::RefreshUnitModels(CSceneObject* scene)
+{
+    if (!barracks || !scene)
+        return;
+    // A soldier shown there is built again from his equipment; the hidden ones wait until shown.
+    for (const std::unique_ptr<CStratUnit>& unit : barracks->unitList)
+        if (unit && unit->scene == scene && unit->node && !unit->IsBodyHidden()) {
+            unit->AttachToScene(nullptr, scene, 0);
+            unit->Show();
+        }
 }

@@ -22,6 +22,8 @@
 class BasicWnd;
 class CBarracks;
 class CInventory;
+class CSceneObject;
+class IItemHandlingRules;
 class CResearch;
 class CItem;
 class CItemModifier;
@@ -175,6 +177,15 @@ public:
 
     void SetSpaceship(SpaceShip* ship) { spaceShip = ship; }
 
+    // ---- soldiers' models in the screens' scenes (the barracks does the work) ----
+    // The squad's and the listed soldiers' models go into the scene, hidden, the active one shown.
+    void AttachUnitModels(CSceneObject* scene);
+    // The active soldier alone is shown in the scene (his model built in when it is elsewhere).
+    void AttachActiveUnitModel(CSceneObject* scene);
+    // The models shown in the scene follow their soldiers' equipment (what the hands hold, the
+    // armour worn); nothing without a scene.
+    void RefreshUnitModels(CSceneObject* scene);
+
     virtual bool ExecuteTransaction(SEquipTransaction& transaction);
     // TakeToMouseBag; a selection naming the id then lies in the mouse bag (location 2).
     virtual int TakeSelectedToMouseBag(int id, int kind, CItem** out);
@@ -218,7 +229,9 @@ public:
     CStratUnit* currentSoldier = nullptr;  // not owned
     CBarracks* barracks = nullptr;         // not owned
     SpaceShip* spaceShip = nullptr;        // its slot set holds the modules (kinds 33 to 38); not owned
-    CItemModifier* modifier = nullptr;     // the composition frame; not owned
+    // The composition frame: the manager's own (made with it, its store traffic going through the
+    // manager's store moves) unless a caller links another; not owned through this pointer.
+    CItemModifier* modifier = nullptr;
     bool modifierActive = false;
     CStratUnit* compositionOwner = nullptr;   // the drone whose body is being composed; not owned
     // The debug console's switch (equip_all) for offering the soldiers of the other sides for
@@ -227,6 +240,9 @@ public:
     bool showNonPlayerUnits = false;
 
 private:
+    std::unique_ptr<IItemHandlingRules> m_frameRules;
+    std::unique_ptr<CItemModifier> m_frame;
+
     void PutIntoMouse(std::unique_ptr<CItem> item);
     // A new item from the store for the mouse bag: one default piece, loaded, with a new tag.
     std::unique_ptr<CItem> TakeNewFromStore(int storeId, int& tag);

@@ -150,6 +150,20 @@ TEST_F(ItemModifier, CancellingHandsTheCopysAddonsInAndTakesTheSourcesBack)
     EXPECT_EQ(rifle->displayText, nullptr);   // shown again from its state
 }
 
+TEST_F(ItemModifier, CancellingOnAStoreItemLeavesTheStoreItemWhole)
+{
+    std::unique_ptr<CItem> stored = FittedRifle();   // a composed store item
+    modifier.Begin(stored.get(), 0, nullptr, nullptr);
+    EXPECT_EQ(modifier.Attach("Visor", Make("Long scope")), nullptr);
+    EXPECT_EQ(modifier.Close(true), stored.get());
+    // The copy's parts went in; the stored rifle's own two came out again; no bare rifle appeared.
+    EXPECT_EQ(store.Handed(), (Names{"Compensator", "Long scope", "Grenade launcher"}));
+    EXPECT_EQ(store.taken, (Names{"Compensator", "Grenade launcher"}));
+    EXPECT_NE(stored->attachments.GetAt(0), nullptr);
+    EXPECT_NE(stored->attachments.GetAt(2), nullptr);
+    EXPECT_EQ(modifier.GetWorkingCopy(), nullptr);
+}
+
 TEST_F(ItemModifier, StrippingASoldiersItemHandsItsAddonsToTheStore)
 {
     std::unique_ptr<CItem> rifle = FittedRifle();
