@@ -506,8 +506,9 @@ void CEquipWnd::OnDragStart(CGUIHierarchyObject* sender)
     if (!IsNamed(control, "ControlItem"))
         return;
     const int kind = GetControlSlotKind(control);
+    const int storeId = control->GetTag();
     CItem* taken = nullptr;
-    const int id = equipment->TakeSelectedToMouseBag(control->GetTag(), kind, &taken);
+    const int id = equipment->TakeSelectedToMouseBag(storeId, kind, &taken);
     if (!taken) {
         CancelDrag(true);
         return;
@@ -518,6 +519,12 @@ void CEquipWnd::OnDragStart(CGUIHierarchyObject* sender)
     dragging = true;
     // A store entry shows what is left of it; a soldier's grid is rebuilt without the item.
     if (kind == 0 || kind == 1) {
+        // The entry counts what is left of it.
+        int index = 0;
+        CStoreItem* entry = equipment->store ? equipment->store->FindById(storeId, index) : nullptr;
+        CGUIWnd* holder = AsWnd(control->GetParent());
+        if (entry && holder && holder->GetTag() == storeId && std::strncmp(holder->GetNameText(), "ListboxPanel", 12) == 0)
+            UpdateItemLabels(holder, entry);
         if (CGUIListBox* list = StoreList())
             list->UpdateLayout();
     } else if (inventoryPanel) {

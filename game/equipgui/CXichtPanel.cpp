@@ -7,6 +7,7 @@
 #include "libvorrel/core/math/Vector4.h"
 #include "libvorrel/scene/uscene/UScene.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -228,7 +229,17 @@ void CXichtPanel::UpdateStatus()
             icon->Hide();
             continue;
         }
+        // The training's picture is drawn within the icon's place, however large it was made (a
+        // picture sizes its control to itself).
+        const int roomWidth = icon->GetWidth(), roomHeight = icon->GetHeight();
         icon->SetModel(started[k]->GetIconFile(started[k]->level).c_str());
+        icon->SetWidth(roomWidth);
+        icon->SetHeight(roomHeight);
+        int width = 0, height = 0;
+        icon->GetSliceExtent(0, width, height);
+        const int extent = std::max(width, height);
+        const int room = std::min(roomWidth, roomHeight);
+        icon->SetScale(extent > room && room > 0 ? float(room) / float(extent) : 1.0f, CGUIDrawable::SCALE_NORMAL);
         icon->SetTooltip(started[k]->GetLevelText(started[k]->level));
         icon->Show();
     }

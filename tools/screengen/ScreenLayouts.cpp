@@ -39,6 +39,8 @@ constexpr Look BUTTON = {{70, 92, 128}, {20, 28, 40}, {150, 176, 214}};
 constexpr Look LIST = {{12, 16, 22}, {96, 112, 140}, {96, 112, 140}};
 constexpr Look HANDLE = {{96, 112, 140}, {20, 28, 40}, {150, 176, 214}};
 constexpr Look CELL = {{36, 48, 66}, {8, 10, 14}, {96, 112, 140}};
+// A frame drawn in the light edge colour (a grid square over a scene).
+constexpr Look SQUARE_FRAME = {{36, 48, 66}, {96, 112, 140}, {96, 112, 140}};
 constexpr Look ROW = {{214, 210, 204}, {150, 156, 166}, {240, 240, 244}};
 
 constexpr int PROGRESS_HEIGHT = 14;
@@ -688,6 +690,35 @@ Node LightLabel(const std::string& name, int x, int y, int w, int h, const char*
     return node;
 }
 
+// A light label with a text of the window's section.
+Node KeyedLightLabel(const std::string& name, const std::string& key, int x, int y, int w, int h)
+{
+    Node node = LightLabel(name, x, y, w, h);
+    std::string& text = node.properties.back();
+    text.replace(text.find("TEXT \"\""), 7, "TEXT \"" + key + "\"");
+    return node;
+}
+
+// A soldier's figure at a glance: its caption and, after it, the value the panel writes.
+Node Figure(const char* name, const char* key, const char* value, int x, int y, int captionW)
+{
+    Node label = KeyedLightLabel(name, key, x, y, 200, 16);
+    label.children.push_back(LightLabel(value, captionW, 0, 200 - captionW, 16, "normal_bold"));
+    return label;
+}
+
+// The quick information under a soldier's grids: his name, level, hit points and experience.
+Node QuickInfo(int x, int y)
+{
+    Node quickInfo = Custom("UNIT_ATTRS_PANEL", "PanelQuickInfo", x, y, 420, 36,
+                            {LightLabel("LabelSoldierName", 4, 2, 200, 16, "normal_bold"),
+                             Figure("LabelSoldierLevel", "ID_CAPTION_LEVEL", "SoldierLevel", 4, 18, 60),
+                             Figure("LabelSoldierHealth", "ID_CAPTION_HEALTH", "SoldierHealth", 210, 2, 90),
+                             Figure("LabelSoldierExp", "ID_CAPTION_EXPERIENCE", "SoldierExp", 210, 18, 90)});
+    AddLook(quickInfo, CELL);
+    return quickInfo;
+}
+
 Node AskPeople()
 {
     const int w = 360 - 16;
@@ -768,7 +799,9 @@ Node SlotSquares(const char* name, int x, int y, int columns, int rows)
         for (int column = 0; column < columns; ++column) {
             Node cell = Make("CONTROL", "Square" + std::to_string(row) + std::to_string(column), 2 + column * SQUARE,
                              2 + row * SQUARE, SQUARE - 2, SQUARE - 2);
-            AddLook(cell, CELL);
+            // Only the square's frame is drawn: the soldier standing behind the grids shows through.
+            AddLook(cell, SQUARE_FRAME);
+            cell.properties[1] = "DUMMY_STYLE 1";
             grid.children.push_back(std::move(cell));
         }
     return grid;
@@ -898,8 +931,8 @@ Node TeamManagement()
                         SlotSquares("Armor", 156, 116, 2, 3), SlotSquares("RightHand", 308, 40, 2, 4),
                         SlotSquares("Belt", 104, 284, 4, 1), SlotSquares("Backpack", 104, 344, 4, 3)});
     Node load = Group("ContainerLoad", 4, 4, 140, 34,
-                      {LightLabel("CaptionLoad", 0, 0, 70, 16), LightLabel("Load", 70, 0, 70, 16),
-                       LightLabel("CaptionSpeed", 0, 18, 70, 16), LightLabel("Speed", 70, 18, 70, 16)});
+                      {KeyedLightLabel("CaptionLoad", "ID_CAPTION_LOAD", 0, 0, 70, 16), LightLabel("Load", 70, 0, 70, 16),
+                       KeyedLightLabel("CaptionSpeed", "ID_CAPTION_SPEED", 0, 18, 70, 16), LightLabel("Speed", 70, 18, 70, 16)});
     // An item being composed: the places of its frame around its turning model, and the box that
     // names it with the buttons that end the composition. A drone's body: its three slots, the
     // second and third taken together by a two-handed module, and its chassis.
@@ -917,12 +950,7 @@ Node TeamManagement()
     Node inventory = Custom("INVENTORY_PANEL", "InventoryPanel", 160, 146, 420, 520,
                             {human, std::move(weapon), std::move(drone), load});
     AddLook(inventory, LIST);
-    Node quickInfo = Custom("UNIT_ATTRS_PANEL", "PanelQuickInfo", 160, 672, 420, 36,
-                            {LightLabel("LabelSoldierName", 4, 2, 200, 16, "normal_bold"),
-                             LightLabel("LabelSoldierLevel", 4, 18, 200, 16),
-                             LightLabel("LabelSoldierHealth", 210, 2, 200, 16),
-                             LightLabel("LabelSoldierExp", 210, 18, 200, 16)});
-    AddLook(quickInfo, CELL);
+    Node quickInfo = QuickInfo(160, 672);
 
     // The store: its sort pages with their tabs, the list of items and the item's sheet.
     Node pageTabs = Make("RADIOBUTTON", "Tabs", 0, 0, 420, 26);
@@ -948,10 +976,13 @@ Node TeamManagement()
                            Group("SheetDresses", 0, 0, 420, 56)});
     Node sort = With(Make("TABSHEET", "TabSheetSort", 6, 6, 420, 84), {pageTabs, sortPages});
     const int w = 420 - 16;
-    Node entry = With(Make("CONTROL", "ListboxPanel", 0, 0, w, 60),
+    // An entry: the item's picture, its name beside it and its count and add-ons below the name.
+    Node entryBox = Make("CONTROL", "ListboxPanel", 0, 0, w, 60);
+    entryBox.properties.push_back(LightText(116, 6, "normal_bold"));
+    Node entry = With(std::move(entryBox),
                       {Custom("DUMMY_ITEM_PANEL", "DummyItem", 4, 4, 104, SQUARE),
-                       Custom("ITEM_PANEL", "ControlItem", 4, 4, 104, SQUARE), Label("LabelInfo", 116, 20, 60, 20),
-                       Label("LabelAddOn", 180, 20, 60, 20)});
+                       Custom("ITEM_PANEL", "ControlItem", 4, 4, 104, SQUARE), Label("LabelInfo", 116, 30, 60, 20),
+                       Label("LabelAddOn", 180, 30, 60, 20)});
     // The soldier's pages on a tab sheet beside his grids: the store with the item's sheet, his
     // trainings and his career.
     const int pageW = 434, pageH = 536;
@@ -1300,17 +1331,12 @@ Node TactEquip()
                       SlotSquares("Belt", 104, 284, 4, 1), SlotSquares("Backpack", 104, 344, 4, 3)});
     };
     Node load = Group("ContainerLoad", 4, 4, 140, 34,
-                      {LightLabel("CaptionLoad", 0, 0, 70, 16), LightLabel("Load", 70, 0, 70, 16),
-                       LightLabel("CaptionSpeed", 0, 18, 70, 16), LightLabel("Speed", 70, 18, 70, 16)});
+                      {KeyedLightLabel("CaptionLoad", "ID_CAPTION_LOAD", 0, 0, 70, 16), LightLabel("Load", 70, 0, 70, 16),
+                       KeyedLightLabel("CaptionSpeed", "ID_CAPTION_SPEED", 0, 18, 70, 16), LightLabel("Speed", 70, 18, 70, 16)});
     // The mission's scene shows through the panel, which draws only its border.
     Node inventory = Custom("TACT_INVENTORY_PANEL", "TactInventoryPanel", 10, 40, 420, 520,
                             {kindGrids("Human"), kindGrids("Cyborg"), kindGrids("Psionic"), load});
-    Node quickInfo = Custom("UNIT_ATTRS_PANEL", "PanelQuickInfo", 10, 566, 420, 36,
-                            {LightLabel("LabelSoldierName", 4, 2, 200, 16, "normal_bold"),
-                             LightLabel("LabelSoldierLevel", 4, 18, 200, 16),
-                             LightLabel("LabelSoldierHealth", 210, 2, 200, 16),
-                             LightLabel("LabelSoldierExp", 210, 18, 200, 16)});
-    AddLook(quickInfo, CELL);
+    Node quickInfo = QuickInfo(10, 566);
     const int w = 562 - 16;
     Node entry = With(Make("CONTROL", "ListboxPanel", 0, 0, w, 60),
                       {Custom("DUMMY_ITEM_PANEL", "DummyItem", 4, 4, 104, SQUARE),
@@ -2428,8 +2454,8 @@ constexpr ShapeSize SHAPES[] = {{"1x1", 2, 2}, {"1x2", 2, 4}, {"2x1", 4, 2}, {"2
 constexpr int SHAPE_SQUARE = 52;   // an inventory square's pitch: the item covers its squares
 constexpr const char* SHAPE_VARIANTS[] = {"usable", "empty", "unusable"};
 
-// The picture an item of a shape stands on: the squares it covers as one dark tile with the square
-// seams drawn faintly. A usable item has a light frame with a light inner corner; an empty one (a firing mode without rounds)
+// The picture an item of a shape stands on: the squares it covers as one grey tile, light enough
+// for the item's dark model to be read on it, with the square seams drawn faintly. A usable item has a light frame with a light inner corner; an empty one (a firing mode without rounds)
 // an amber frame and an amber corner; one the soldier cannot use a red frame crossed by a red bar.
 // The whole picture is the item control's hit area: a skinned control is hit only inside such a mesh,
 // so without it the item could be neither pressed nor dragged.
@@ -2440,7 +2466,7 @@ std::string ShapePicture(const ShapeSize& shape, int variant)
     std::vector<SkinMesh> meshes = {
         {"_hit", ICON_BACK, {{0, 0, w, h}}},
         {"DFAVXPUCRQST_frame", edge, {{0, 0, w, 2}, {0, 2, 2, h}, {w - 2, 2, w, h}, {2, h - 2, w - 2, h}}},
-        {"DFAVXPUCRQST_tile", ICON_BACK, {{2, 2, w - 2, h - 2}}}};
+        {"DFAVXPUCRQST_tile", GREY, {{2, 2, w - 2, h - 2}}}};
     SkinMesh seams{"DFAVXPUCRQST_seams", EDGE_DARK, {}};
     for (int c = 1; c * SHAPE_SQUARE < w; ++c)
         seams.rects.push_back({c * SHAPE_SQUARE - 2, 2, c * SHAPE_SQUARE, h - 2});
