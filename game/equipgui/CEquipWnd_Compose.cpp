@@ -79,6 +79,11 @@ void CEquipWnd::EnterComposition(CItem* item, int kind, CStratUnit* owner)
     CItemModifier* frame = equipment->modifier;
     CSceneObject* scene = inventoryPanel ? &inventoryPanel->GetSceneObject() : nullptr;
     frame->Begin(item, IsStoreKind(kind) ? SLOT_STORE : kind, owner, scene);
+    // The item turns where the soldier stands in the panel's scene (his display point), at the
+    // height of his chest, in the middle of the unit camera's view.
+    frame->position[0] = 10.0f;
+    frame->position[1] = 35.0f;
+    frame->position[2] = 15.0f;
     equipment->modifierActive = true;
     equipment->compositionOwner = owner;
     ShowButton("ButtonCancelCompose", owner == nullptr);

@@ -546,15 +546,30 @@ void CEquipWnd::OnDropOnWindow(CGUIControl* dragged)
         DropOn(AsWnd(GetDragOrigin()), false);
         return;
     }
-    // An item let go anywhere but a square goes back to the store.
+    // An item let go anywhere but a square goes back to the store. Its selection follows it to its
+    // store entry and stays shown, so that an item picked up and put back by two clicks is the
+    // selected one (for the composition buttons, say).
     CancelDrag(false);
     DeferDelete(dragged);
-    equipment->ReturnMouseItem();
+    std::unique_ptr<CItem> item = equipment->GetMouse() ? equipment->GetMouse()->TakeFirstItem(SLOT_MOUSE_BAG) : nullptr;
+    if (item && equipment->ReturnToStore(item) < 0 && item) {
+        int kind = SLOT_MOUSE_BAG;   // no store: it stays carried
+        equipment->GetMouse()->PlaceItem(item, kind);
+    }
     dragging = false;
-    ClearSelections(true, true);
-    ClearItemDetails();
+    if (equipment->GetPrimaryKind() == SLOT_MOUSE_BAG)
+        equipment->SetPrimarySelection(39, -1);
+    if (equipment->GetSecondaryKind() == SLOT_MOUSE_BAG)
+        equipment->SetSecondarySelection(39, -1);
     RefreshUnitViews();
     RefreshStore();
+    CItem* selected = equipment->GetPrimaryItem();
+    if (CGUIControl* control = selected ? FindItemControl(equipment->GetPrimaryKind(), equipment->lastPrimarySelection.tagInt) : nullptr)
+        control->SetSelectedState(true);
+    if (selected)
+        ShowItemDetails(selected);
+    else
+        ClearItemDetails();
 }
 
 void CEquipWnd::OnLeftDown(CGUIHierarchyObject* sender)
