@@ -7,6 +7,8 @@
 #include "game/configdb/core/GameConfigDB.h"
 #include "libvorrel/render/model/SkeletonManager.h"
 #include "game/globe/bases/CBase.h"
+#include "game/items/CItem.h"
+#include "game/strat/people/CStratUnit.h"
 #include "game/globe/geosphere/CGeosphere.h"
 #include "game/globe/geosphere/GeosphereFactory.h"
 #include "game/shell/app/CGameRoot.h"
@@ -205,6 +207,17 @@ TEST_F(ShippedNewGame, TheInitialSquadStandsInTheSquadInTheFirstGameHour)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(game->barracks.GetActiveUnit(), first);
     EXPECT_NE(game->barracks.GetSquadUnit(1), nullptr);
+    // The squad comes armed: every firearm in a soldier's hand has its rounds loaded, so that the
+    // first mission's enemies can be shot at without a reload the soldiers have no ammunition for.
+    int firearms = 0;
+    for (int slot = 0; slot < 7; ++slot)
+        if (CStratUnit* soldier = game->barracks.GetSquadUnit(slot))
+            for (CItem* item : {soldier->GetRightHandItem(), soldier->GetLeftHandItem()})
+                if (item && item->IsFirearm()) {
+                    ++firearms;
+                    EXPECT_GT(item->GetFirearm().GetRounds(), 0) << "squad place " << slot;
+                }
+    EXPECT_GE(firearms, 1);
     EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
