@@ -511,7 +511,9 @@ int CUnitMng::Attack(int unitId, bool queue, int targetUnitId, const SFieldId& f
         queue = true;
         return true;
     };
-    if (status == 1 && f.needsReload) {
+    // An empty weapon is reloaded first: without a round in it the prediction finds nothing the
+    // shot would do (9), which says only that the weapon is empty, not that the order is nonsense.
+    if ((status == 1 || status == 9) && f.needsReload) {
         if (!reload(0.7f))
             return 8;
     } else if (status == 1 && f.beyondReach) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 using namespace unittest;
@@ -177,6 +179,35 @@ TEST_F(Orders, AnAttackAimsBeginsFiresPerRoundAndEnds)
     EXPECT_EQ(p->toDo, 3);
     EXPECT_EQ(p->GetTargetUnitId(), target.id);
     EXPECT_EQ(p->shooter, &u);
+}
+
+// A rifle with nothing loaded, whose prediction finds nothing the shot would do (a weapon whose
+// effect comes with its rounds), is reloaded from the belt first and then fired, not refused as
+// nonsense.
+TEST_F(Orders, AnAttackWithAnEmptyRifleReloadsFirst)
+{
+    CTactUnit& target = Soldier(ENEMY_SQUAD, u"Foe", F(8, 3));
+    CTactUnit& u = Soldier(PLAYER_SQUAD, u"Ada", F(3, 3), 2, true);
+    Reveal(target, u);
+    CItem& rifle = *u.GetHandItem(2, 0, false);
+    ASSERT_NE(rifle.GetFirearm().TakeLoaded(), nullptr);
+    ASSERT_EQ(GetFireReadiness(rifle, -1), 1);
+    auto& entries = table.Row("Assault rifle").mode->entries;
+    std::vector<std::shared_ptr<Influencer>> kept;
+    for (auto& entry : entries)
+        kept.push_back(std::exchange(entry.influencer, nullptr));
+    EXPECT_EQ(mng->AttackUnit(u.id, target.id, false, true), 0);
+    for (size_t k = 0; k < entries.size(); ++k)
+        entries[k].influencer = kept[k];
+    std::vector<int> order;
+    for (int i = u.currentData->planIndex + 1; i <= u.GetPlan().Last(); ++i) {
+        const auto* equip = u.GetPlan().At(i)->GetParam<CEquipParam>(CActionParam::EQUIP);
+        if (equip && equip->reload)
+            order.push_back(-1);
+        else if (u.GetPlan().At(i)->action == PA_AIM)
+            order.push_back(PA_AIM);
+    }
+    EXPECT_EQ(order, (std::vector<int>{-1, PA_AIM}));
 }
 
 // A queued order re-plans the planned inventory the weapon was read from: the spoken confirmation
