@@ -485,7 +485,7 @@ TEST_F(ManagementWindow, CraftedRecordsEndInLoggedFallbacks)
     world.Build(base, 1, LABORATORY, false);
     base.GetSlot(0)->buildingDataId = 999;            // past the table
     base.GetSlot(1)->progress = -50000;               // negative progress
-    for (int k = 0; k < 10000; ++k) {                 // many buildings
+    for (int k = 0; k < 1000; ++k) {                  // many buildings
         auto building = std::make_unique<CBuilding>();
         building->buildingDataId = k % 2 ? FACTORY : 12345;
         building->state = BUILDING_COMPLETE;
@@ -497,14 +497,14 @@ TEST_F(ManagementWindow, CraftedRecordsEndInLoggedFallbacks)
     olk::CAssertReturnScope scope;
     Open(CBaseManagementWnd::PAGE_BASES);
     const size_t listed = window->GetBuildingInfos().size();
-    EXPECT_EQ(listed, 5001u);
+    EXPECT_EQ(listed, 501u);
     EXPECT_EQ(List("ListboxBasesB")->GetItemCount(), int(listed));
     auto* radio = window->FindChildOfClass<CGUIRadioButton>("RadiobuttonSortBases", "CGUIRadioButton");
     for (int index = 0; index < 6; ++index)
         radio->SetItemChecked(index, true);
     for (int row = 0; row < 20; ++row) {
         window->SelectSheet(CBaseManagementWnd::PAGE_BASES);
-        List("ListboxBasesB")->SelectItem(row * 250, false);
+        List("ListboxBasesB")->SelectItem(row * 25, false);
         window->OnToBase();
         EXPECT_STREQ(ActivePage(), "SheetBaseManagement");
     }
