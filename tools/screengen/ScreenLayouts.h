@@ -6,7 +6,7 @@
 //
 // A window whose class reads custom blocks ("EQUIP_PANEL", "DRAGGING_CONTROL", ...) gets them in its
 // file only once the game's window class for it reads them (`customBlocksRead`); until then the same
-// control is written as a plain container of the same name, so that the shell's stand-in window can
+// control is written as a plain container of the same name, so that a window without those blocks can
 // read the file. `WindowText` with `withCustomBlocks` writes the complete form either way.
 
 #include <string>

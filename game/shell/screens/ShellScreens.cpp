@@ -12,8 +12,7 @@
 #include "game/shell/screens/CTutorialWnd.h"
 #include "game/shell/app/GameLayerSeams.h"
 #include "libvorrel/core/AppServices.h"
-#include "libvorrel/core/Loader.h"
-#include "libvorrel/gui/controls/CGUIControl.h"
+#include "libvorrel/core/LogOutput.h"
 #include "libvorrel/gui/drawables/GUIResources.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/render/text/TextPrinter.h"
@@ -29,7 +28,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <vector>
 #include <iterator>
 
@@ -60,96 +58,28 @@ constexpr const char* WINDOW_FILES[GW_COUNT] = {
     "Share/Configs/Interface/TutorialWnd_opt.txt",
 };
 
-// Reads one panel block of an equipment window's definition as a plain container of the same
-// name, added to the window the custom block is read for (the originator of a nested block, or the
-// window itself): 1 read, 0 not a panel keyword of the table, -1 a faulty block.
-int ReadPanelBlockAsContainer(CGUIWnd& window, Loader& loader, KeywordTable& table)
-{
-    loader.SetKeywordTable(table);
-    if (loader.ReadKeyword() < 1)
-        return 0;
-    CGUIWnd* container = window.GetCustomChildOriginator() ? window.GetCustomChildOriginator() : &window;
-    auto* panel = new CGUIControl(container);
-    panel->MakeContainer();
-    if (panel->ReadDefinition(loader) != 0) {
-        delete panel;
-        return -1;
-    }
-    container->AddChild(panel, true);
-    return 1;
-}
-
-// The team screen when the game registers no window of its own: its definition's panel blocks
-// are read as plain containers of the same names, so that the definition reads whole and the
-// screen can be shown and left. It changes nobody's equipment.
-class CTeamStandIn : public CTeamScreen
-{
-public:
-    explicit CTeamStandIn(GUIScreen* desktop) : CTeamScreen(desktop) { SetCustomChildrenByParent(true); }
-
-    int ReadCustomChild(Loader& loader) override
-    {
-        static KeywordTable table = {{1, "DUMMY_ITEM_PANEL"},   {2, "ITEM_PANEL"},          {3, "EQUIP_PANEL"},
-                                     {4, "XICHT_PANEL"},        {5, "SOLDIER_PANEL"},       {6, "INVENTORY_PANEL"},
-                                     {7, "UNIT_ATTRS_PANEL"},   {8, "UNIT_TRAINING_PANEL"}, {9, "UNIT_CAREER_PANEL"}};
-        return ReadPanelBlockAsContainer(*this, loader, table);
-    }
-    bool IsDerivedFrom(const char* name) const override
-    {
-        return (name && std::strcmp(name, "CGUIWnd") == 0) || CTeamScreen::IsDerivedFrom(name);
-    }
-};
-
-// The mission's equipment screen when the tactical layer registers none: its panel blocks read as
-// plain containers, as the team screen's do.
-class CTactEquipStandIn : public CTactEquipScreen
-{
-public:
-    explicit CTactEquipStandIn(GUIScreen* desktop) : CTactEquipScreen(desktop) { SetCustomChildrenByParent(true); }
-
-    int ReadCustomChild(Loader& loader) override
-    {
-        static KeywordTable table = {{1, "TACT_INVENTORY_PANEL"}, {2, "CONTAINER_SQUAD_PANEL"}, {3, "EQUIP_PANEL"},
-                                     {4, "ITEM_PANEL"},           {5, "DUMMY_ITEM_PANEL"},      {6, "UNIT_ATTRS_PANEL"},
-                                     {7, "TACT_XICHT_PANEL"},     {8, "HAND_PANEL"}};
-        return ReadPanelBlockAsContainer(*this, loader, table);
-    }
-    bool IsDerivedFrom(const char* name) const override
-    {
-        return (name && std::strcmp(name, "CGUIWnd") == 0) || CTactEquipScreen::IsDerivedFrom(name);
-    }
-};
-
-// The window the shell makes for an id without a registered maker: its own menus and loading
-// screen, and for the screens of the other folders a stand-in of the id's class with nothing of its
-// own.
-CGUIWnd* MakeStandIn(int id, GUIScreen* desktop)
+// The windows the shell makes itself: its menus, dialogs and loading screen. The windows of the
+// later folders (globe, management, equipment, briefing, tactical, deployment, debriefing and the
+// request dialogs) are made by the makers those folders register; null for them.
+CGUIWnd* MakeShellWindow(int id, GUIScreen* desktop)
 {
     switch (id) {
-    case GW_MANAGEMENT: return new CManagementScreen(desktop);
-    case GW_TEAM_MANAGEMENT: return new CTeamStandIn(desktop);
-    case GW_GEOSPHERE:
-    case GW_MYRMECOL: return new CGlobeScreen(desktop);
-    case GW_SPACESHIP_CONSTRUCTION: return new CSpaceshipScreen(desktop);
-    case GW_BRIEFING: return new CBriefingScreen(desktop);
-    case GW_TACT_EQUIP: return new CTactEquipStandIn(desktop);
-    case GW_TACT_GAME: return new CTactGameScreen(desktop);
-    case GW_ZUNOPEDIA: return new CZunopediaScreen(desktop);
     case GW_MAIN_MENU: return new CMainMenuWnd(desktop);
     case GW_OPTIONS: return new COptionsWnd(desktop);
     case GW_CINEMATICS: return new CCinematicsWnd(desktop);
     case GW_PROFILES: return new CProfilesWnd(desktop);
     case GW_LOADING_SCREEN: return new CLoadingScreenWnd(desktop);
     case GW_SYSTEM_MENU: return new CSystemMenuWnd(desktop);
-    case GW_DEPLOYMENT: return new CDeploymentScreen(desktop);
-    case GW_DEBRIEFING: return new CDebriefingScreen(desktop);
     case GW_LOAD_SAVE: return new CLoadSaveWnd(desktop);
-    case GW_ASK_MATERIAL:
-    case GW_SEND_MATERIAL:
-    case GW_ASK_PEOPLE: return new CRequestScreen(desktop);
     case GW_TUTORIAL: return new CTutorialWnd(desktop);
     default: return nullptr;
     }
+}
+
+GameWindowFallback& Fallback()
+{
+    static GameWindowFallback fallback = nullptr;
+    return fallback;
 }
 
 std::array<GameWindowMaker, GW_COUNT>& Makers()
@@ -274,6 +204,11 @@ void CTactGameScreen::SetSceneViewports()
             scene->SetViewport(GetAbsPosX(), GetAbsPosY(), GetWidth(), GetHeight());
 }
 
+void SetGameWindowFallback(GameWindowFallback maker)
+{
+    Fallback() = maker;
+}
+
 void SetGameWindowMaker(int id, GameWindowMaker maker)
 {
     if (id >= 0 && id < GW_COUNT)
@@ -285,9 +220,13 @@ CGUIWnd* MakeGameWindow(int id, GUIScreen* desktop)
     if (id < 0 || id >= GW_COUNT)
         return nullptr;
     GameWindowMaker maker = Makers()[static_cast<size_t>(id)];
-    CGUIWnd* window = maker ? maker(desktop) : MakeStandIn(id, desktop);
-    if (!window)
+    CGUIWnd* window = maker ? maker(desktop) : MakeShellWindow(id, desktop);
+    if (!window && Fallback())
+        window = Fallback()(id, desktop);
+    if (!window) {
+        LogInfo("game windows: no window is registered for %s\n", WINDOW_FILES[id]);
         return nullptr;
+    }
     // A game window waits hidden until a transition shows it.
     window->Hide();
     window->LoadDefinition(WINDOW_FILES[id]);

@@ -32,10 +32,17 @@ enum GameWindowId
 const char* GetGameWindowFile(int id);
 
 // A maker of the window of one id; it returns the window made on the desktop, of the class that the
-// id asks for (below), or null. Null as maker restores the stand-in.
+// id asks for (below), or null. The program registers one for every window of the later folders;
+// the shell makes its own menus, dialogs and loading screen. Null as maker takes the maker away.
 using GameWindowMaker = CGUIWnd* (*)(GUIScreen* desktop);
 void SetGameWindowMaker(int id, GameWindowMaker maker);
-// A new window of the id on the desktop, with its definition read; null outside the table.
+// The maker asked for the window of an id that has no window otherwise (no maker registered, not a
+// window of the shell's own); null (the start) asks none. It serves a game application run without
+// the later folders' windows.
+using GameWindowFallback = CGUIWnd* (*)(int id, GUIScreen* desktop);
+void SetGameWindowFallback(GameWindowFallback maker);
+// A new window of the id on the desktop, with its definition read; null outside the table and for
+// an id that no maker makes a window for (logged).
 CGUIWnd* MakeGameWindow(int id, GUIScreen* desktop);
 
 // The debug console of a strategic home window given a game: the window's existing interpreter
@@ -154,7 +161,7 @@ public:
 // The tactical window as the game application sees it: a window that scrolls the view at its
 // borders, draws the tactical game's scene and the selection rectangle, and offers the hooks the
 // application calls around it. This class does nothing of its own on a frame; the tactical layer
-// registers its window (the stand-in is this class as it is).
+// registers its window.
 class CTactGameScreen : public CScrollableWnd
 {
 public:

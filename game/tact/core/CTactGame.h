@@ -282,9 +282,10 @@ public:
     bool HasMap() const;
     // The deployment stage built a map for a mission with a deployment.
     bool IsDeploymentPrepared() const override;
-    // The barracks of the strategic game, else the one a test gave.
+    // The barracks of the strategic game; without one, the barracks given to the game itself (a
+    // mission played without a strategic game).
     CBarracks* FindBarracks() const;
-    void SetStandInBarracks(CBarracks* barracks) { m_standInBarracks = barracks; }
+    void SetOwnBarracks(CBarracks* barracks) { m_ownBarracks = barracks; }
     // The play state of a new mission: the clock reset to now; unless a next phase of the same
     // mission follows, the clock started paused and the unit, scene-interface and squad managers
     // made; always the nine managers of a mission's map made anew; then all bound.
@@ -886,7 +887,7 @@ private:
     // mission loading
     std::unique_ptr<CSceneGenerator> m_generator;
     std::unique_ptr<CUnitMngSeam> m_ownSeam;
-    CBarracks* m_standInBarracks = nullptr;
+    CBarracks* m_ownBarracks = nullptr;
     int32_t m_playerEntryAreaId = -1;
     bool m_drawUnitFigures = true;
 

@@ -125,7 +125,7 @@ void CTactGame::ReportLoadProgress(int percent, const char* key)
 CBarracks* CTactGame::FindBarracks() const
 {
     auto* strat = dynamic_cast<CStratGame*>(GetStratGame());
-    return strat ? &strat->barracks : m_standInBarracks;
+    return strat ? &strat->barracks : m_ownBarracks;
 }
 
 bool CTactGame::Load(CShellMission* mission, unsigned guiTime, bool fromSave)

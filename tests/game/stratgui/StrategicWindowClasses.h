@@ -1,5 +1,5 @@
 // The running game's strategic windows made by their own classes, which read their definitions'
-// custom blocks, in place of the shell's stand-ins.
+// custom blocks, in place of the tests' plain windows (tests/support/PlainGameWindows.cpp).
 #pragma once
 
 #include "game/equipgui/CEquipWnd.h"

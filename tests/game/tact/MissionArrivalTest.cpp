@@ -89,7 +89,7 @@ protected:
             if (slot < inSquad)
                 ASSERT_TRUE(barracks.AddUnitToSquad(id, slot++, true, false)) << id;
         }
-        game->SetStandInBarracks(&barracks);
+        game->SetOwnBarracks(&barracks);
     }
     // The tutorial's opening mission (story origin 22) in the phase, with its tutorial soldiers.
     void MakeTutorial(int phase, int unit2, int unit3, int unit4)
