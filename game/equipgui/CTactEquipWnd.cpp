@@ -412,8 +412,10 @@ void CTactEquipWnd::UpdateSelection(int slot, bool selected)
         m_equipment->AttachUnitModels(slot);
     if (quickInfoPanel)
         quickInfoPanel->Refresh(m_equipment ? m_equipment->GetActiveUnit() : nullptr);
-    if (inventoryPanel)
+    if (inventoryPanel) {
         inventoryPanel->Refresh();
+        inventoryPanel->ShowLoad(m_equipment ? m_equipment->GetActiveUnit() : nullptr);
+    }
     FillStoreList();
 }
 

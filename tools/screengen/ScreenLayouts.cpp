@@ -1338,10 +1338,13 @@ Node TactEquip()
                             {kindGrids("Human"), kindGrids("Cyborg"), kindGrids("Psionic"), load});
     Node quickInfo = QuickInfo(10, 566);
     const int w = 562 - 16;
-    Node entry = With(Make("CONTROL", "ListboxPanel", 0, 0, w, 60),
+    // A ground entry as a store entry: the item's picture, its name beside it, its count below.
+    Node entryBox = Make("CONTROL", "ListboxPanel", 0, 0, w, 60);
+    entryBox.properties.push_back(LightText(116, 6, "normal_bold"));
+    Node entry = With(std::move(entryBox),
                       {Custom("DUMMY_ITEM_PANEL", "DummyItem", 4, 4, 104, SQUARE),
-                       Custom("ITEM_PANEL", "ControlItem", 4, 4, 104, SQUARE), Label("LabelInfo", 116, 20, 60, 20),
-                       Label("LabelAddOn", 180, 20, 60, 20)});
+                       Custom("ITEM_PANEL", "ControlItem", 4, 4, 104, SQUARE), Label("LabelInfo", 116, 30, 60, 20),
+                       Label("LabelAddOn", 180, 30, 60, 20)});
     Node info = Panel("PanelItemInfo", 6, 352, 562, 160,
                       {Label("LabelItemName", 6, 4, 550, 20, "", "normal_bold"), Label("LabelCapacity", 6, 28, 270, 20),
                        Label("LabelRequirements", 6, 52, 550, 20), Label("LabelUsedSkill", 6, 76, 550, 20)});
