@@ -22,9 +22,9 @@ HWSourcesManager::~HWSourcesManager()
 
 void HWSourcesManager::Init()
 {
-    HWSource stub;
-    stub.id = 0;
-    m_sources.push_back(stub);
+    HWSource reserved;
+    reserved.id = 0;
+    m_sources.push_back(reserved);
     m_nextId = 1;
 }
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 // The pool of OpenAL sources of the sound engine: at most 64, handed out by index with a priority;
-// a request of higher priority takes a source from a lower one. Index 0 is a stub that is never a
-// real source. No lock of its own: the engine calls it under its engine lock, or for a source
+// a request of higher priority takes a source from a lower one. Index 0 is a reserved record that is
+// never a real source. No lock of its own: the engine calls it under its engine lock, or for a source
 // reserved to one emitter. OpenAL failures are reported (logged) and answer false, 0 or -1.
 struct HWSource
 {
@@ -28,7 +28,7 @@ public:
     HWSourcesManager(const HWSourcesManager&) = delete;
     HWSourcesManager& operator=(const HWSourcesManager&) = delete;
 
-    void Init();                              // appends the stub record 0
+    void Init();                              // appends the reserved record 0
     int Acquire(int priority);                // index, or -1 when no source can be had
     void Release(int index);
     void StopAndKeep(int index);              // stopped and detached, still reserved
@@ -50,7 +50,7 @@ public:
     bool SetEffectsFlag(int index, bool value);
 
     int GetInUseCount() const { return m_inUse; }
-    int GetSourceCount() const { return int(m_sources.size()); }   // records, the stub included
+    int GetSourceCount() const { return int(m_sources.size()); }   // records, the reserved one included
     const HWSource* GetSource(int index) const;                      // nullptr when out of range
     unsigned int GetALSource(int index) const;                       // 0 when out of range
 
