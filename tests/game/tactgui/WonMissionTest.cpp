@@ -83,11 +83,11 @@ TEST_F(WonMission, TheObjectivesWinShowsInTheWindowAndTheDebriefing)
     for (int frame = 0; frame < 4000 && cutscene(); ++frame)
         shell.App().Idle();
     ASSERT_FALSE(cutscene());
-    // The mission waits paused for the player: the normal speed's tab lets the clock run.
-    auto* normal = CGUICheckBox::AsCheckBox(window->Control("TabTime01"));
-    ASSERT_NE(normal, nullptr);
-    normal->Check(true);
-    EXPECT_EQ(game->GetGameSpeed(), 1);
+    // The mission waits paused for the player: the fastest speed's tab lets the clock run.
+    auto* fastest = CGUICheckBox::AsCheckBox(window->Control("TabTime03"));
+    ASSERT_NE(fastest, nullptr);
+    fastest->Check(true);
+    EXPECT_EQ(game->GetGameSpeed(), 3);
     for (int frame = 0; frame < 2000 && captions.empty(); ++frame)
         shell.App().Idle();
     ASSERT_TRUE(first->playerVictory) << "the objectives did not decide the win";
