@@ -9,6 +9,7 @@
 #include "game/strat/people/CStratUnit.h"
 #include "game/units/combat/CItemEffects.h"
 #include "game/units/combat/EffectResolution.h"
+#include "game/units/combat/HitChance.h"
 #include "game/units/unit/CTactUnit.h"
 #include "tests/data/ShippedFloorUnits.h"
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,3 +116,32 @@ TEST_F(ShippedDamageTypes, TheMenderKitHealsAWoundedSoldier)
     RollEffectEntries(p);
     EXPECT_LT(health.GetDamage(CUnitHealth::TEMPORARY), 10) << "the heal left the wound as it was";
 }
+
+// The new game's rifle in a soldier's hands, aimed at a mate of the squad standing on the open floor:
+// a man four fields away is hit more often than not, one ten fields away less often but still well
+// above the tenth below which a shot is not worth firing.
+TEST_F(ShippedDamageTypes, TheRifleHitsAManFourFieldsAwayMoreOftenThanNot)
+{
+    ASSERT_NE(g_GameConfigDB, nullptr);
+    root->InitNewGame();
+    game->PlaceInitialSquad();
+    CTactUnit& shooter = Soldier(0, SFieldId{0, 1, 1});
+    CItem* rifle = shooter.GetHandItem(2, 0, true);
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_STREQ(itemeffects::EquipmentName(rifle), "Vessel rifle");
+    SAccuracyData accuracy;
+    GetModeAccuracyData(*rifle, accuracy);
+    auto chanceAt = [&](CTactUnit& target) {
+        std::vector<SHitChance> list;
+        const float size = target.GetCharacter().GetEffectiveSize() / target.GetCharacter().GetSkillFactor(5, 2);
+        return mng->ComputeHitChances(shooter.GetId(), shooter.GetFirePoint(), target.GetId(), target.GetFirePoint(),
+                                      size, accuracy, GetItemUsedSkill(*rifle, -1), 4, 0, 1.0f, false, true, list)
+            .chanceToHit;
+    };
+    const float near = chanceAt(Soldier(1, SFieldId{0, 1, 5}));
+    const float far = chanceAt(Soldier(3, SFieldId{0, 7, 9}));
+    EXPECT_GT(near, 0.5f);
+    EXPECT_GT(far, 0.15f);
+    EXPECT_LT(far, near);
+}
+
