@@ -58,6 +58,29 @@ int CMission::GetPhaseCount() const
     return std::clamp(m_template->phases, 0, int(m_template->phaseList.size()));
 }
 
+int CMission::PhaseObjective(int phase) const
+{
+    int objective = missionObjective;
+    if (GetPhaseCount() > 1) {
+        if (phase + 1 >= GetPhaseCount())
+            objective = MISSION_OBJECTIVE_ELIM;
+        else if (objective == MISSION_OBJECTIVE_ELIM)
+            objective = MISSION_OBJECTIVE_REACH;
+    }
+    switch (missionStoryOrigin) {
+    case 22:
+        if (phase == 0)
+            objective = MISSION_OBJECTIVE_REACH;
+        else if (phase == 2)
+            objective = MISSION_OBJECTIVE_ELIM;
+        break;
+    case 26: objective = MISSION_OBJECTIVE_REACH; break;
+    case 30: objective = phase == 1 ? MISSION_OBJECTIVE_DESTROY : MISSION_OBJECTIVE_REACH; break;
+    default: break;
+    }
+    return objective;
+}
+
 const CMissionPhase& CMission::GetPhaseInfo(int phase) const
 {
     // The phase comes from save games too: one outside the template's gets the default row.

@@ -106,6 +106,12 @@ public:
     const CMissionTemplateRecord* GetTemplate() const { return m_template; }
     void PrepareSave();   // templateName := the template's name, or empty
     int GetPhaseCount() const;   // 0 without template
+    // The objective a phase is played with: in a mission of several phases the last one is
+    // Eliminate and an earlier Eliminate is Reach (the squad moves on through the exit); the story
+    // missions set their own (the tutorial's first phase and a Reticulan crash site are Reach, the
+    // Moon's second phase Destroy and its others Reach, the tutorial's third Eliminate). The
+    // briefing names this objective; the tactical objectives set a phase up by the same rule.
+    int PhaseObjective(int phase) const;
     // The template's row of the phase; the default row (no name, no deployment) without template
     // or for a phase outside the template's.
     const CMissionPhase& GetPhaseInfo(int phase) const;

@@ -328,12 +328,15 @@ void CBriefingWnd::BuildBriefingText(const CMission& mission, olk::CLocString& o
     text.Append(u"<BR>");
 
     CObjectiveTable& objectives = g_GameConfigDB->objectiveTable;
-    const int objectiveIndex = objectives.FindById(mission.missionObjective);
+    // The objective of the phase the squad lands in, as the tactical objectives will set it up: a
+    // mission of several phases begins by reaching the exit where its stored objective is Eliminate.
+    const int kind = mission.PhaseObjective(mission.missionPhase);
+    const int objectiveIndex = objectives.FindById(kind);
     if (CObjectiveRecord* objective = objectiveIndex >= 0 ? objectives.GetAt(objectiveIndex) : nullptr)
         text.Append(objective->GetBriefingText(origin->id, variant).GetText().c_str());
     else
         LogNote("briefing: mission %d has the objective kind %d without an Objective record; no objective text\n",
-             mission.id, mission.missionObjective);
+             mission.id, kind);
     out.SetText(text);
 }
 

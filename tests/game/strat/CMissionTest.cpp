@@ -120,6 +120,41 @@ TEST(CMission, PhasesFollowTheTemplate)
     EXPECT_TRUE(mission.variants.empty());
 }
 
+// The objective each phase is played with, which the briefing names: (phases, stored objective,
+// story origin, phase) to the objective.
+TEST(CMission, EachPhaseHasTheObjectiveItIsPlayedWith)
+{
+    const struct
+    {
+        int phases, objective, storyOrigin, phase, expected;
+    } cases[] = {
+        {1, 0, -1, 0, 0},    // one phase: as stored
+        {1, 6, -1, 0, 6},
+        {2, 0, -1, 0, 12},   // Eliminate before the last phase: reach the exit first
+        {2, 0, -1, 1, 0},
+        {2, 6, -1, 0, 6},    // another objective is kept before the last phase
+        {2, 6, -1, 1, 0},    // and the last phase is always Eliminate
+        {3, 12, -1, 1, 12},  // the Reach stored by the first phase holds in the second
+        {3, 0, 22, 0, 12},   // the tutorial: the walk, the fight on the way out, the clearing
+        {3, 0, 22, 1, 12},
+        {3, 0, 22, 2, 0},
+        {1, 0, 26, 0, 12},   // a Reticulan crash site
+        {3, 0, 30, 0, 12},   // the Moon
+        {3, 0, 30, 1, 4},
+        {3, 0, 30, 2, 12},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> deploy(size_t(c.phases), 0);
+        const CMissionTemplateRecord row = Template("Phases", deploy);
+        CMission mission;
+        mission.SetTemplate(&row);
+        mission.missionObjective = c.objective;
+        mission.missionStoryOrigin = c.storyOrigin;
+        EXPECT_EQ(mission.PhaseObjective(c.phase), c.expected)
+            << c.phases << " phases, objective " << c.objective << ", story " << c.storyOrigin << ", phase " << c.phase;
+    }
+}
+
 TEST(CMission, OriginDecidesVisibilityLifetimeAndClasses)
 {
     CMission mission;
