@@ -311,8 +311,13 @@ void CStratUnit::MakeFromActor(int actor)
     ChooseVoice();
     if (!inventory)
         EquipDefault(false);
+    // The record's name as its table's load translated it ("Actor/%03d::NAME"); a record read
+    // before the texts were there is translated now, and only a name with no text shows its key.
     name = record->nameText;
-    name.SetTextFromKey();
+    if (name.GetText().IsEmpty())
+        itemsvc::Translate(name, "Actor");
+    if (name.GetText().IsEmpty())
+        name.SetTextFromKey();
     nick = name;
     Equipment* rightHand = record->rightHandIndex >= 0 ? itemsvc::EquipmentAt(record->rightHandIndex) : nullptr;
     if (rightHand && !(rightHand->name == "Dummy mutant long range"))

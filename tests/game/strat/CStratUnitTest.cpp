@@ -230,6 +230,7 @@ TEST_F(Soldiers, ActorsTakeTheirSubRaceNameAndRightHandItem)
     CStratUnit unit;
     unit.MakeFromActor(0);
     EXPECT_EQ(unit.actorIndex, 0);
+    EXPECT_EQ(std::u16string(unit.name.GetText().c_str()), u"Commander");   // shown over his head
     EXPECT_EQ(unit.GetCharacter()->subRace, 1);
     EXPECT_EQ(unit.GetCharacter()->originSide, 4);
     EXPECT_STREQ(unit.headName.c_str(), "HeadMale");
