@@ -189,6 +189,41 @@ TEST_F(GlobeWindow, ModelRequestsForScreensAndTheEndOfTheGame)
     EXPECT_TRUE(window->IsHidden());
 }
 
+// The pending-screen flag: a screen request of 0 to 7 sets it, a scene's request 8 clears it (the
+// globe fades out and opens nothing), an unknown request leaves it.
+TEST_F(GlobeWindow, AScenesFadeOutOpensNoScreenAndTheNextRequestOpensOne)
+{
+    Attach();
+    EXPECT_TRUE(game->screenChangePending);   // a new game's globe
+    game->RequestScreen(8);
+    EXPECT_FALSE(game->screenChangePending);
+    game->RequestScreen(12);
+    EXPECT_FALSE(game->screenChangePending);
+    EXPECT_EQ(game->requestedScreen, 12);
+    game->RequestScreen(3);
+    EXPECT_TRUE(game->screenChangePending);
+    game->RequestScreen(8);
+    window->OnUpdate();
+    EXPECT_TRUE(window->IsFadingOut());
+    desktop.Run(1000, 50);
+    window->UpdateCanvas();
+    window->OnUpdate();
+    window->OnUpdate();
+    EXPECT_EQ(window->GetPendingScreen(), 0);
+    EXPECT_TRUE(desktop.posted.empty());
+
+    // The next screen request flies to its screen again.
+    window->Return();
+    game->RequestScreen(CGeosphereWnd::SCREEN_RESEARCH);
+    EXPECT_TRUE(game->screenChangePending);
+    window->OnUpdate();
+    desktop.Run(1000, 50);
+    window->UpdateCanvas();
+    window->OnUpdate();
+    window->OnUpdate();
+    EXPECT_EQ(desktop.posted, std::vector<int>{36});
+}
+
 TEST_F(GlobeWindow, CameraButtonsTurnWhileHeld)
 {
     Attach();
