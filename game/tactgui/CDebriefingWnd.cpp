@@ -9,7 +9,9 @@
 #include "game/tact/story/TactStats.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/core/LogOutput.h"
+#include "libvorrel/gui/windows/GUIManagerHooks.h"
 #include "libvorrel/gui/windows/GUIScreen.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "olk/CLocString.h"
 
 #include <cstring>
@@ -90,6 +92,26 @@ int CDebriefingWnd::ReadDefinition(Loader& loader)
     const int result = CDebriefingScreen::ReadDefinition(loader);
     SetTextColorState(1);
     return result;
+}
+
+bool CDebriefingWnd::Show()
+{
+    const bool shown = CDebriefingScreen::Show();
+    CloseConsole();
+    return shown;
+}
+
+void CDebriefingWnd::CloseConsole()
+{
+    GUIWndManager* manager = GetManager();
+    IGUIConsole* console = manager ? manager->GetConsole() : nullptr;
+    CGUIWnd* consoleWindow = console ? console->GetConsoleWindow() : nullptr;
+    if (!consoleWindow || consoleWindow == this || consoleWindow->IsHidden())
+        return;
+    consoleWindow->Hide();
+    // The keys go to the results, whichever window the console handed them to.
+    if (!IsHidden() && manager->GetActiveWindow() != this && manager->FindWindow(this) == this)
+        manager->ActivateWindow(this);
 }
 
 CGUIWnd* CDebriefingWnd::Control(const char* name) const

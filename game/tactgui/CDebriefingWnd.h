@@ -30,6 +30,9 @@ public:
     bool IsDerivedFrom(const char* name) const override;
 
     int ReadDefinition(Loader& loader) override;
+    // Shown over a mission that has just ended: the application console, when it was left open in
+    // the mission, closes, so that it neither covers the results nor takes their keys.
+    bool Show() override;
 
     // The application's hook on entering the screen: Fill.
     void Prepare() override { Fill(); }
@@ -52,6 +55,7 @@ private:
     void FreeBindings();
     void OnDone(CGUIHierarchyObject*);
     void Leave();
+    void CloseConsole();
     CTactGame* Game() const;
     void SetLabel(const char* name, const olk::CAString& text);
     void FillItems(CTactGame& game);

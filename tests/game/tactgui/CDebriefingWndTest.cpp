@@ -11,6 +11,8 @@
 #include "game/tact/story/TactStats.h"
 #include "game/tactgui/CDebriefingWnd.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
+#include "libvorrel/gui/windows/GUIManagerHooks.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "tests/libvorrel/gui/ControlTestWindow.h"
 #include "tests/support/ScratchFolder.h"
 #include "libvorrel/core/MDSRecordFields.h"
@@ -303,6 +305,53 @@ TEST_F(Debriefing, KeysLeaveOrMoveThroughTheRows)
     window->HandleEvent("ButtonDone", CDebriefingWnd::EV_CLICK, window->Control("ButtonDone"));
     EXPECT_TRUE(window->IsHidden());
     EXPECT_EQ(desktop.posted, (std::vector<int>{74, 74, 74}));
+}
+
+// The application console as the manager knows it: a window of its own that stays in front.
+class ConsoleOf : public IGUIConsole
+{
+public:
+    explicit ConsoleOf(CGUIWnd* window) : m_window(window) {}
+    CGUIWnd* GetConsoleWindow() override { return m_window; }
+    void Print(const olk::CWString&, bool) override {}
+    olk::CWString GetLastLine() override { return olk::CWString(); }
+
+private:
+    CGUIWnd* m_window;
+};
+
+// A console left open when the mission ended closes as the results show, and the results take the
+// keys; a closed console stays closed; without a console the window shows as before.
+TEST_F(Debriefing, ShowingTheResultsClosesAConsoleLeftOpen)
+{
+    GUIWndManager* manager = desktop.GetGUIWndManager();
+    auto consoleWindow = std::make_unique<CGUIWnd>(&desktop);
+    ASSERT_EQ(consoleWindow->LoadDefinitionFromString("WINDOW \"Console\" PROPERTIES POSX 0 POSY 0 WIDTH 100 "
+                                                      "HEIGHT 100 END_OF_PROPERTIES END_OF_GUI_COMPONENT \"Console\""),
+              0);
+    consoleWindow->SetStaysInFront(true);
+    manager->OpenWindow(consoleWindow.get());
+    ConsoleOf console(consoleWindow.get());
+    for (bool consoleOpen : {true, false}) {
+        SCOPED_TRACE(consoleOpen);
+        manager->SetConsole(&console);
+        window->Hide();
+        consoleWindow->Hide();
+        if (consoleOpen)
+            manager->ToggleConsole();
+        ASSERT_EQ(consoleWindow->IsHidden(), !consoleOpen);
+        window->Show();
+        EXPECT_FALSE(window->IsHidden());
+        EXPECT_TRUE(consoleWindow->IsHidden());
+        EXPECT_EQ(manager->GetActiveWindow(), window.get());
+    }
+    manager->SetConsole(nullptr);
+    window->Hide();
+    consoleWindow->Show();
+    window->Show();
+    EXPECT_FALSE(window->IsHidden());
+    EXPECT_FALSE(consoleWindow->IsHidden()) << "a window that is no console is left alone";
+    manager->ForgetWindow(consoleWindow.get());
 }
 
 // A definition lacking every control but the window: filling and keys do nothing and break nothing.
