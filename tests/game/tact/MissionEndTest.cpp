@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -382,6 +384,42 @@ TEST_F(MissionEnd, TheStatisticsOfASmallFightReachTheSoldiersAndTheDebriefing)
     EXPECT_STREQ(stats.GetInjuriesText().c_str(), "30");
     // The dead enemies' career counters are untouched by the player's.
     EXPECT_EQ(foe->GetStratUnit()->GetCharacter()->stats.hitCount, 1);
+}
+
+// A lost fight: only the squad's own shots are counted and rated, the enemy's at the squad are not;
+// the most injured is the wounded soldier who came through, never the fallen one, whose wounds are
+// the worst; every soldier's damage in the mission is among the injuries.
+TEST_F(MissionEnd, ALostFightCountsTheSquadsShotsAndNamesTheWoundedSurvivor)
+{
+    Enlist(3);
+    Load(MISSION_OBJECTIVE_ELIM, {1});
+    TactStats& stats = Goals().tactStats;
+    CUnitMng* units = Units();
+    CTactUnit* ann = units->GetSlotUnit(0);
+    CTactUnit* bob = units->GetSlotUnit(1);
+    CTactUnit* cyd = units->GetSlotUnit(2);
+    CTactUnit* foe = enemies[0];
+    stats.RegisterShot(ann->id, foe->id, false);
+    stats.RegisterShot(ann->id, foe->id, true);
+    stats.RegisterShot(ann->id, foe->id, true);
+    for (CTactUnit* target : {bob, cyd, cyd})
+        stats.RegisterShot(foe->id, target->id, false);
+    bob->GetStratUnit()->GetCharacter()->health.AddDamage(40, 0, 0);
+    ann->GetStratUnit()->GetCharacter()->health.AddDamage(10, 0, 0);
+    Kill(*cyd);
+    ASSERT_EQ(bob->GetHealthState(), 0) << "Bob is wounded, not out of action";
+
+    game->ConfirmMissionEnd();
+    ASSERT_FALSE(mission.playerVictory);
+    ASSERT_TRUE(game->TakeMissionEnd());
+    EXPECT_STREQ(stats.GetShotsText().c_str(), "3");
+    EXPECT_STREQ(stats.GetShotPercentageText().c_str(), "33%");
+    EXPECT_STREQ(stats.GetBestShotText().c_str(), CTactObjectivesWorld::NameOf(*ann).c_str());
+    EXPECT_STREQ(stats.GetMostWoundedText().c_str(), CTactObjectivesWorld::NameOf(*bob).c_str());
+    EXPECT_STREQ(stats.GetLossesText().c_str(), "1");
+    EXPECT_EQ(bob->GetStratUnit()->GetCharacter()->stats.injuryCount, 40);
+    EXPECT_EQ(ann->GetStratUnit()->GetCharacter()->stats.injuryCount, 10);
+    EXPECT_GE(std::atoi(stats.GetInjuriesText().c_str()), 50) << "the fallen soldier's damage adds to the survivors'";
 }
 
 TEST_F(MissionEnd, TheDebugWinDecidesAnEliminationAtOnce)
