@@ -17,6 +17,7 @@
 #include <FreeImage.h>
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -165,27 +166,39 @@ void BasicApp::TranslateInput(const plat::Message& msg)
 {
     plat::TranslateMessage(msg);
     plat::WindowHandle active = m_activeWnd ? m_activeWnd->GetWindowHandle() : nullptr;
-    if (active && msg.window == active) {
+    // The characters of a key arrive as messages of their own right after its key-down. Only those
+    // belong to it: a character still waiting behind a key release or a mouse message is the next
+    // key's, and folding it there would turn the release into a key-down (a Shift released while
+    // the next letter waits would stay down for good).
+    const bool keyDown = msg.message == plat::WM_KEYDOWN || msg.message == plat::WM_SYSKEYDOWN;
+    if (active && msg.window == active && keyDown) {
+        // The message of the active window that waits next, if it is of one of the kinds.
+        auto takeNext = [active](plat::Message& taken, std::initializer_list<uint32_t> kinds) {
+            plat::Message next;
+            if (!plat::PeekMessage(next, active, 0, 0, plat::PM_NOREMOVE))
+                return false;
+            for (uint32_t kind : kinds)
+                if (next.message == kind)
+                    return plat::PeekMessage(taken, active, kind, kind, plat::PM_REMOVE);
+            return false;
+        };
         // A dead key produces nothing by itself: its character comes with the next key.
         bool dead = false;
         plat::Message waiting;
-        while (plat::PeekMessage(waiting, active, plat::WM_DEADCHAR, plat::WM_DEADCHAR, plat::PM_REMOVE))
-            dead = true;
-        while (plat::PeekMessage(waiting, active, plat::WM_SYSDEADCHAR, plat::WM_SYSDEADCHAR, plat::PM_REMOVE))
+        while (takeNext(waiting, {plat::WM_DEADCHAR, plat::WM_SYSDEADCHAR}))
             dead = true;
         if (dead)
             return;
-        // Characters are folded into one WM_APP key-down carrying the key and the character.
+        // The key's characters are folded into one WM_APP key-down carrying the key and the character.
         bool sent = false;
-        for (uint32_t kind : {plat::WM_CHAR, plat::WM_SYSCHAR, plat::WM_IME_COMPOSITION}) {
-            while (plat::PeekMessage(waiting, active, kind, kind, plat::PM_REMOVE)) {
-                if (kind == plat::WM_IME_COMPOSITION)
-                    plat::SendMessage(active, plat::WM_APP, 0, msg.lParam | (plat::LParam(1) << 29));
-                else
-                    plat::SendMessage(active, plat::WM_APP, (plat::WParam(plat::LoWord(waiting.wParam)) << 16) | plat::LoWord(msg.wParam),
-                                      msg.lParam);
-                sent = true;
-            }
+        while (takeNext(waiting, {plat::WM_CHAR, plat::WM_SYSCHAR, plat::WM_IME_COMPOSITION})) {
+            if (waiting.message == plat::WM_IME_COMPOSITION)
+                plat::SendMessage(active, plat::WM_APP, 0, msg.lParam | (plat::LParam(1) << 29));
+            else
+                plat::SendMessage(active, plat::WM_APP,
+                                  (plat::WParam(plat::LoWord(waiting.wParam)) << 16) | plat::LoWord(msg.wParam),
+                                  msg.lParam);
+            sent = true;
         }
         if (sent)
             return;

@@ -119,6 +119,34 @@ TEST_F(BasicAppTest, DeadKeyYieldsNothingAndTheNextKeyCarriesTheComposedCharacte
     EXPECT_FALSE(plat::PeekMessage(msg, nullptr, 0, 0, plat::PM_NOREMOVE));
 }
 
+// Typed fast, "_a" queues Shift, the minus key and its character, the releases, then the next
+// letter with its character: each character goes with its own key, and the Shift release stays a
+// release even while the next letter's character waits behind it.
+TEST_F(BasicAppTest, CharactersGoWithTheirOwnKeyAndAReleaseStaysARelease)
+{
+    KeyRecordingWnd* window = MakeMainWindow();
+    plat::WindowHandle handle = window->GetWindowHandle();
+    const plat::LParam keyData = 1;
+    const plat::LParam released = keyData | (plat::LParam(3) << 30);
+    plat::PostMessage(handle, plat::WM_KEYDOWN, plat::VK_SHIFT, keyData);
+    plat::PostMessage(handle, plat::WM_KEYDOWN, plat::VK_OEM_MINUS, keyData);
+    plat::PostMessage(handle, plat::WM_CHAR, '_', keyData);
+    plat::PostMessage(handle, plat::WM_KEYUP, plat::VK_OEM_MINUS, released);
+    plat::PostMessage(handle, plat::WM_KEYUP, plat::VK_SHIFT, released);
+    plat::PostMessage(handle, plat::WM_KEYDOWN, 'A', keyData);
+    plat::PostMessage(handle, plat::WM_CHAR, 'a', keyData);
+    plat::PostMessage(handle, plat::WM_KEYUP, 'A', released);
+    for (int i = 0; i < 6; ++i)
+        m_app->PumpMessage();
+    EXPECT_EQ(window->keys, (std::vector<uint32_t>{plat::VK_SHIFT, (uint32_t('_') << 16) | plat::VK_OEM_MINUS,
+                                                   (uint32_t('a') << 16) | 'A'}));
+    GUIWndManager* manager = window->GetGUIWndManager();
+    EXPECT_FALSE(manager->IsKeyDown(plat::VK_SHIFT)) << "the Shift release was lost";
+    EXPECT_FALSE(manager->IsKeyDown('A'));
+    plat::Message msg;
+    EXPECT_FALSE(plat::PeekMessage(msg, nullptr, 0, 0, plat::PM_NOREMOVE));
+}
+
 TEST_F(BasicAppTest, RegistryRefusesUnknownWindows)
 {
     BasicWnd stranger(nullptr, 0, 0, 10, 10);
