@@ -555,7 +555,8 @@ void CTactGameWnd::ShowEffectIcons(int slot, const std::vector<std::pair<int, st
     }
     for (int k = 0; k < count; ++k) {
         CGUIWnd* container = record.effects[size_t(k)];
-        CGUIWnd* icon = container->GetChildCount() > 0 ? AsWnd(container->GetChild(0)) : nullptr;
+        // The container holds its icon and, ahead of it, the next container of the chain.
+        CGUIWnd* icon = AsWnd(container->FindDirectChild("EffectIcon"));
         if (icon) {
             SetIconModelById(icon, entries[size_t(k)].first);
             olk::CLocString text;

@@ -650,12 +650,20 @@ TEST_F(PlayedConsole, TypedLinesSwitchTheMissionsDisplayAndMakeUnits)
     };
     const int iconsBefore = shownIcons();
     const int slotsBefore = soldier->GetAuras().gui.GetSlotCount();
+    const Picture unburnt = Grab("running-console-unburnt.png");
     ASSERT_NO_FATAL_FAILURE(Command("aura_burn_unit"));
     EXPECT_EQ(soldier->GetAuras().burning.subauras.size(), 1u);
     ASSERT_EQ(soldier->GetAuras().gui.GetSlotCount(), slotsBefore + 1);
     EXPECT_EQ(soldier->GetAuras().gui.GetSlotType(slotsBefore), 2) << "the burning icon";
-    EXPECT_EQ(shownIcons(), iconsBefore + 1) << "no new status icon in the soldier's panel";
-    Screenshot("running-console-burning.png");
+    ASSERT_EQ(shownIcons(), iconsBefore + 1) << "no new status icon in the soldier's panel";
+    // The icon is drawn in the burning status's look where the panel showed nothing before.
+    CGUIWnd* icon = CGUIWnd::AsWnd(window->GetSoldierSlot(slot).effects[size_t(iconsBefore)]->FindDirectChild("EffectIcon"));
+    ASSERT_NE(icon, nullptr);
+    const Picture burning = Grab("running-console-burning.png");
+    EXPECT_GT(burning.DifferingShare(unburnt, icon->GetAbsoluteX() + 2, icon->GetAbsoluteY() + 2, icon->GetWidth() - 4,
+                                     icon->GetHeight() - 4),
+              0.8)
+        << "the burning icon is not drawn";
 
     // His animation written below "debug/", read back into a new planner that his body takes.
     ASSERT_NE(soldier->animation, nullptr);

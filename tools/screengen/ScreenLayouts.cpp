@@ -1147,8 +1147,13 @@ Node SoldierPanel(int slot)
     Node fireMode = Button("ButtonFireMode", 64, 20, 34, 18, "");
     fireMode.children.push_back(Picture("LabelSingle", 2, 2, 30, 14));
     Node enchants = Group("PanelEnchants", 80, 92, 18, 54);
-    for (int state = 1; state <= 4; ++state)
-        enchants.children.push_back(Picture("State" + std::to_string(state), 0, (state - 1) * 12, 12, 12));
+    // The status marks are the pattern of the status icons: controls, which draw the look an icon
+    // takes from its template and answer the pointer with the status's tooltip (a label does neither).
+    for (int state = 1; state <= 4; ++state) {
+        Node mark = Make("CONTROL", "State" + std::to_string(state), 0, (state - 1) * 12, 12, 12);
+        AddLook(mark, CELL);
+        enchants.children.push_back(std::move(mark));
+    }
     std::vector<Node> children = {std::move(portrait), std::move(health), std::move(fireMode),
                                   Button("ButtonAliens", 64, 40, 34, 18, ""), Label("PanelPlaned", 64, 60, 34, 18),
                                   Picture("Activity", 64, 80, 16, 16)};
@@ -1268,7 +1273,10 @@ Node Icons()
         ++k;
         const int r = 60 + (hue * 67) % 196, g = 60 + (hue * 131) % 196, b = 60 + (hue * 41) % 196;
         ++hue;
-        const Look look{{r, g, b}, {r / 3, g / 3, b / 3}, {std::min(255, r + 60), std::min(255, g + 60), std::min(255, b + 60)}};
+        Look look{{r, g, b}, {r / 3, g / 3, b / 3}, {std::min(255, r + 60), std::min(255, g + 60), std::min(255, b + 60)}};
+        // Burning shows as fire.
+        if (std::string(status) == "Burning")
+            look = Look{{235, 110, 30}, {90, 36, 8}, {255, 190, 110}};
         AddLook(icon, look);
         icons.children.push_back(std::move(icon));
     }

@@ -745,6 +745,16 @@ TEST_F(TactWindow, StatusIconsSpreadDownTheirColumn)
     EXPECT_EQ(ys.back(), bottom);
     for (size_t k = 1; k < ys.size(); ++k)
         EXPECT_NEAR(ys[k] - ys[k - 1], (bottom - top) / 6.0, 1.0) << k;
+    // Each container's own icon (not the next container of the chain) shows its entry, with the
+    // entry's text as its tooltip.
+    std::vector<std::pair<int, std::u16string>> texts = {{2, u"burning"}, {16, u"panicked"}};
+    window->ShowEffectIcons(1, texts);
+    for (size_t k = 0; k < texts.size(); ++k) {
+        CGUIWnd* icon = CGUIWnd::AsWnd(slot.effects[k]->FindDirectChild("EffectIcon"));
+        ASSERT_NE(icon, nullptr) << k;
+        EXPECT_FALSE(icon->IsHidden()) << k;
+        EXPECT_EQ(std::u16string(icon->GetTooltip().GetText().c_str()), texts[k].second) << k;
+    }
     // Forty-five: the chain of 30 is full and nothing breaks.
     window->ShowEffectIcons(1, entries(45));
     shown(ys);
