@@ -5,6 +5,8 @@
 #include "game/shell/screens/CGUIMapList.h"
 #include "game/shell/screens/COptionList.h"
 #include "libvorrel/gui/controls/CGUIControl.h"
+#include "libvorrel/gui/drawables/CGUIDrawable.h"
+#include "libvorrel/gui/text/CGUITextModel.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/lists/CGUISelectBox.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
@@ -120,6 +122,21 @@ TEST_F(ShippedWindows, DefinitionsHoldTheControlsTheirWindowsFind)
         for (const char* control : test.controls)
             EXPECT_NE(window.FindChild(control), nullptr) << control;
     }
+}
+
+// The message dialog's body breaks its lines within the body (the mission's end and the leaving
+// questions are longer than one line of it, and their lists begin with a line break).
+TEST_F(ShippedWindows, MessageDialogBodyBreaksItsLinesWithinItself)
+{
+    CGUIWnd window(nullptr);
+    ASSERT_EQ(window.LoadDefinition("Share/Configs/Interface/ZUNDialogWnd_opt.txt"), 0);
+    CGUIDrawable* body = CGUIDrawable::AsDrawable(window.FindChild("LabelBodyText"));
+    ASSERT_NE(body, nullptr);
+    const CGUITextModel* text = body->GetTextModel();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->IsHypertext());
+    EXPECT_GT(text->GetWidthLimit(), 0);
+    EXPECT_LE(text->GetWidthLimit(), body->GetWidth());
 }
 
 // The lists that the windows fill add items from their templates, with the children the windows
