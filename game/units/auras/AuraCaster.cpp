@@ -9,6 +9,7 @@
 #include "olk/LogFacility.h"
 
 #include <algorithm>
+#include <cmath>
 
 int32_t AuraCaster::idCounter = AuraCaster::FIRST_ID;
 
@@ -242,11 +243,14 @@ void AuraCaster::Update()
     if (effects.empty() || !units)
         return;
     const auto& list = units->GetUnits();
+    // The bearer's position once for the whole pass; the targets' are kept by the units per tick.
+    const int32_t tick = units->GetGameTick();
+    const Vector3& from = m_owner->GetTickWorldPosition(tick);
     for (const auto& u : list) {
         if (!u)
             break;
         if (u->IsPlaced() && u->IsAlive())
-            UpdateTarget(*u);
+            UpdateTarget(*u, from, tick);
     }
     for (size_t i = 0; i < effects.size();) {
         Effect& e = effects[i];
@@ -272,9 +276,20 @@ bool AuraCaster::IsInside(const Effect& effect, const CTactUnit& target) const
 {
     if (!m_owner)
         return false;
+    const Vector3& to = target.GetTickWorldPosition();
+    return IsInside(effect, target, m_owner->GetTickWorldPosition(), to);
+}
+
+bool AuraCaster::IsInside(const Effect& effect, const CTactUnit& target, const Vector3& from, const Vector3& to) const
+{
+    if (!m_owner)
+        return false;
     const int area = effect.influencer.areaKind;
-    if (area == AREA_CONSTANT)
-        return m_owner->GetWorldPosition().Distance(target.GetWorldPosition()) < effect.influencer.radius * 100.0f;
+    if (area == AREA_CONSTANT) {
+        // The distance between the bearer and the target, as Vector3::Distance works it out.
+        const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+        return std::sqrt(dx * dx + dy * dy + dz * dz) < effect.influencer.radius * 100.0f;
+    }
     if (area != AREA_VISIBILITY && area != AREA_ALL && area != AREA_VIS_ENEMY && area != AREA_VIS_FRIEND)
         return false;
     bool seen = false;
@@ -291,8 +306,19 @@ bool AuraCaster::IsInside(const Effect& effect, const CTactUnit& target) const
 
 void AuraCaster::UpdateTarget(CTactUnit& target)
 {
+    if (CUnitMng* units = m_owner ? m_owner->GetUnitMng() : nullptr) {
+        const int32_t tick = units->GetGameTick();
+        UpdateTarget(target, m_owner->GetTickWorldPosition(tick), tick);
+    } else if (m_owner) {
+        UpdateTarget(target, m_owner->GetTickWorldPosition(0), 0);
+    }
+}
+
+void AuraCaster::UpdateTarget(CTactUnit& target, const Vector3& from, int32_t tick)
+{
+    const Vector3& to = target.GetTickWorldPosition(tick);
     for (const Effect& e : effects) {
-        if (IsInside(e, target))
+        if (IsInside(e, target, from, to))
             ApplyIfAbsent(target, e.influencer, e.id);
         else
             RemoveEffect(target, e.influencer, e.id);

@@ -17,6 +17,7 @@ class CItem;
 class CItemWeapon;
 class CMDSStream;
 class CTactUnit;
+class Vector3;
 
 class AuraCaster
 {
@@ -99,6 +100,9 @@ public:
     std::vector<Effect> effects;
 
 private:
+    // The same, with the bearer's and the target's positions of this tick given.
+    void UpdateTarget(CTactUnit& target, const Vector3& from, int32_t tick);
+    bool IsInside(const Effect& effect, const CTactUnit& target, const Vector3& from, const Vector3& to) const;
     void AppendInfinite(const Influencer& templ);
     // The key a target holds the effect under: the caster's unit id for the effects held per
     // caster, else the entry's id.

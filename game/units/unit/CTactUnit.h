@@ -187,6 +187,18 @@ public:
     CItem* GetHandItem(int hand, int which, bool resolve) const;
     Vector3 GetFieldPosition() const;
     Vector3 GetWorldPosition() const;
+    // The world position as the aura casters read it, every caster of every unit each tick: worked
+    // out once per game tick, field and footprint, and kept until one of them changes.
+    const Vector3& GetTickWorldPosition() const;
+    // The same in the given game tick (a caller that knows it saves the lookup).
+    const Vector3& GetTickWorldPosition(int32_t tick) const
+    {
+        const STickPosition& kept = m_tickPosition;
+        if (kept.valid && kept.tick == tick && placed && kept.field == currentData->field &&
+            kept.shape == currentData->shapeId)
+            return kept.position;
+        return KeepTickWorldPosition(tick);
+    }
     Vector3 GetModelPosition() const;
     Vector3 GetPlannedWorldPosition() const;
     // Where a plan entry or a predicted state puts the unit: its field and footprint (the animation
@@ -674,6 +686,18 @@ public:
     std::vector<CAttackInfo> attackInfos;   // one element per attacker, kept by the projectile manager
 
 private:
+    // The position GetTickWorldPosition keeps, with the tick, field and footprint it was worked out for.
+    struct STickPosition
+    {
+        bool valid = false;
+        int32_t tick = 0;
+        SFieldId field;
+        int shape = -1;
+        Vector3 position{0.0f, 0.0f, 0.0f};
+    };
+    mutable STickPosition m_tickPosition;
+    const Vector3& KeepTickWorldPosition(int32_t tick) const;
+
     CPlatformMng* Platforms() const;
     int32_t GameTick() const;
     bool IsLadderField(const SFieldId& field, int shape) const;
