@@ -203,6 +203,15 @@ bool CUnitMngSeam::GetUnitPosition(int index, Vector3& out) const
     return true;
 }
 
+int CUnitMngSeam::NextSeenEnemy(int index, bool previous)
+{
+    CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr;
+    if (!u)
+        return -1;
+    CTactUnit* enemy = previous ? u->visibility.PrevSeenEnemy() : u->visibility.NextSeenEnemy();
+    return enemy ? CUnitMng::GetUnitId(enemy) : -1;
+}
+
 void CUnitMngSeam::SetUnderCursor(int index, bool on)
 {
     if (CTactUnit* u = m_units ? m_units->GetUnit(index) : nullptr)

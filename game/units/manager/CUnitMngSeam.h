@@ -55,6 +55,9 @@ public:
     bool IsSeenByPlayer(int index) const override;
     bool IsSeenByPlayerIn(int index, int mode) const override;
     bool IsHostileToPlayer(int index) const override;
+    // The next (or previous) living enemy of the player that the unit sees, after the one it gave
+    // last: the enemy button of a soldier's panel walks them; -1 when it sees none.
+    int NextSeenEnemy(int index, bool previous) override;
     bool GetUnitColour(int index, float rgb[3]) const override;
     // The head and foot points of the unit's animation subject; false while it has none.
     bool GetHeadPosition(int index, Vector3& out) const override;

@@ -152,3 +152,24 @@ TEST_F(UnitSeam, ThePickRayFindsAUnitByItsBodyAndOnlyThen)
     EXPECT_EQ(seam.RayHit(a.id, above, down), CTactUnitSeam::RAY_MISS);
     EXPECT_EQ(seam.RayHit(7, above, down), CTactUnitSeam::RAY_MISS);
 }
+
+// The enemy button of a soldier's panel walks the living enemies he sees, on from the last one it
+// gave and back with the previous; a soldier who sees none, or no unit, gives -1.
+TEST_F(UnitSeam, TheEnemyButtonWalksTheEnemiesTheSoldierSees)
+{
+    CTactUnit& a = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2));
+    CTactUnit& first = Soldier(ENEMY_SQUAD, u"Foe", F(12, 12));
+    Soldier(ENEMY_SQUAD, u"Hid", F(14, 12));
+    CTactUnit& second = Soldier(ENEMY_SQUAD, u"Eve", F(12, 14));
+    for (const auto& u : mng->GetUnits())
+        if (u)
+            u->visibility.ResetTables();
+    EXPECT_EQ(seam.NextSeenEnemy(a.id, false), -1) << "he sees nobody yet";
+    first.visibility.RevealTo(a);
+    second.visibility.RevealTo(a);
+    EXPECT_EQ(seam.NextSeenEnemy(a.id, false), first.id);
+    EXPECT_EQ(seam.NextSeenEnemy(a.id, false), second.id) << "the unseen enemy is passed over";
+    EXPECT_EQ(seam.NextSeenEnemy(a.id, false), first.id);
+    EXPECT_EQ(seam.NextSeenEnemy(a.id, true), second.id);
+    EXPECT_EQ(seam.NextSeenEnemy(99, false), -1);
+}
