@@ -572,6 +572,13 @@ void CUnitAI::Withdraw()
         return;
     }
     const std::vector<CTactUnit*> enemies = KnownEnemies();
+    auto farness = [&](const SFieldId& field) {
+        const Vector3 p = map->GetFieldPosition(field);
+        std::vector<float> distances;
+        for (CTactUnit* enemy : enemies)
+            distances.push_back(p.Distance(enemy->GetWorldPosition()));
+        return unitai::WithdrawScore(distances);
+    };
     const int draws = std::min(20, int(fields.size()) / 5);
     bool found = false;
     float best = 0.0f;
@@ -580,18 +587,17 @@ void CUnitAI::Withdraw()
         const size_t at = size_t(Random(int(fields.size())));
         const SFieldId field = fields[at];
         fields.erase(fields.begin() + std::ptrdiff_t(at));
-        const Vector3 p = map->GetFieldPosition(field);
-        std::vector<float> distances;
-        for (CTactUnit* enemy : enemies)
-            distances.push_back(p.Distance(enemy->GetWorldPosition()));
-        const float score = unitai::WithdrawScore(distances);
+        const float score = farness(field);
         if (!found || score > best) {
             found = true;
             best = score;
             winner = field;
         }
     }
-    if (found)
+    // A withdrawal falls back, never closes in: the best field drawn counts only when it lies
+    // farther from the known enemies than the field the unit's plan ends on. Without one (a unit
+    // already as far as its draws reach, or no enemy known) it stays where it is and looks again.
+    if (found && best > farness(HeadingField()))
         SetMove(winner, 2, -1, WAIT_PLAN);
     else
         failed();

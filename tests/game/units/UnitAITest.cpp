@@ -463,6 +463,32 @@ TEST_F(UnitAIDecisions, AWithdrawingUnitMovesFurtherFromTheEnemies)
         return s;
     };
     EXPECT_GT(sum(map->GetFieldPosition(unit.AI->unitTask.targetField)), sum(unit.GetFieldPosition()));
+
+    // Whatever the draws, a withdrawal never leads nearer to the enemies: it moves farther or stays.
+    int moves = 0, stays = 0;
+    for (int round = 0; round < 40; ++round) {
+        unit.AI->ResetUnitTask();
+        unit.AI->Withdraw();
+        if (unit.AI->unitTask.type == UT_MOVE) {
+            ++moves;
+            EXPECT_GT(sum(map->GetFieldPosition(unit.AI->unitTask.targetField)), sum(unit.GetFieldPosition())) << round;
+        } else {
+            ++stays;
+            EXPECT_EQ(unit.AI->unitTask.type, UT_IDLE) << round;
+        }
+    }
+    EXPECT_GT(moves, 0);
+    EXPECT_EQ(moves + stays, 40);
+}
+
+// A unit that knows no enemy has nothing to fall back from: it stays where it is.
+TEST_F(UnitAIDecisions, AWithdrawalWithoutKnownEnemiesStaysWhereItIs)
+{
+    CTactUnit& unit = Armed(nullptr, 1, 4, 4);
+    ASSERT_TRUE(unit.AI->GetSquad()->GetAI().EnemiesSeen().empty());
+    unit.AI->squadTask.SetWithdraw();
+    unit.AI->Withdraw();
+    EXPECT_EQ(unit.AI->unitTask.type, UT_IDLE);
 }
 
 }   // namespace
