@@ -237,6 +237,7 @@ struct VolumeWalk
                 BSPTriangleHit hit;
                 hit.mesh = surface.mesh;
                 hit.firstIndex = int32_t((surface.firstIndex & BSPSurface::FIRST_MASK) + t * 3);
+                hit.ownIndices = surface.ownIndices.get();
                 hits.push_back(hit);
                 added = true;
             }

@@ -9,15 +9,19 @@
 #include <cstdint>
 #include <vector>
 
+class BSPIndexBuffer;
 class MeshBase;
 class SceneNode;
 
 // One surface triangle inside a query volume: its optimized mesh and the position of its first
-// index (the surface's first index without its class flag, plus three per triangle before it).
+// index (the surface's first index without its class flag, plus three per triangle before it) in
+// the surface's own index buffer when it has one (`ownIndices`, owned by the tree's surface), else
+// in the mesh's first group.
 struct BSPTriangleHit
 {
     int32_t mesh = 0;
     int32_t firstIndex = 0;
+    const BSPIndexBuffer* ownIndices = nullptr;
 };
 
 // Where a face of a kind 1 solid lies against the opposite face of a kind 2 solid.

@@ -85,6 +85,31 @@ int ClampToByte(float v)
 
 Vector3 Sub(const Vector3& a, const Vector3& b) { return Vector3(a.x - b.x, a.y - b.y, a.z - b.z); }
 
+// The three vertex indices of an occluder triangle: from the tree surface's own index buffer when it
+// has one (the scene's trees keep their triangles so), else from the mesh's first group. False when
+// the hit or an index lies outside its buffer or the mesh.
+bool HitVertices(const BSPTriangleHit& hit, const MeshBase& mesh, uint32_t out[3])
+{
+    if (hit.firstIndex < 0)
+        return false;
+    const size_t first = static_cast<size_t>(hit.firstIndex);
+    if (hit.ownIndices) {
+        if (first + 3 > hit.ownIndices->GetCount())
+            return false;
+        for (size_t k = 0; k < 3; ++k)
+            out[k] = hit.ownIndices->Get(first + k);
+    } else {
+        if (mesh.GetGroupCount() == 0 || first + 3 > static_cast<size_t>(mesh.GetGroup(0).count))
+            return false;
+        for (size_t k = 0; k < 3; ++k)
+            out[k] = mesh.GetGroup(0).GetIndex(static_cast<int>(first + k));
+    }
+    for (size_t k = 0; k < 3; ++k)
+        if (out[k] >= static_cast<uint32_t>(mesh.GetVertexCount()))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 void LightMapBase::LightTexel(uint8_t* out, const Vector3& position, const Vector3& normal) const
@@ -171,22 +196,14 @@ bool LightMapBase::IsShadowed(const Vector3& position, const Vector3& lightVecto
             continue;
         const OptimizedMeshEntry& entry = (*occluderMeshes)[hit.mesh];
         const MeshBase* mesh = entry.mesh;
-        if (!mesh || mesh->GetGroupCount() == 0 || hit.firstIndex < 0 ||
-            hit.firstIndex + 3 > mesh->GetGroup(0).count)
+        uint32_t indices[3];
+        if (!mesh || !HitVertices(hit, *mesh, indices))
             continue;
         Vector3 c[3];
-        bool valid = true;
         for (int k = 0; k < 3; ++k) {
-            const uint32_t index = mesh->GetGroup(0).GetIndex(hit.firstIndex + k);
-            if (index >= static_cast<uint32_t>(mesh->GetVertexCount())) {
-                valid = false;
-                break;
-            }
-            const float* v = mesh->GetVertex(static_cast<int>(index));
+            const float* v = mesh->GetVertex(static_cast<int>(indices[k]));
             c[k].Set(v[0], v[1], v[2]);
         }
-        if (!valid)
-            continue;
         const Vector3 e1 = Sub(c[1], c[0]);
         const Vector3 e2 = Sub(c[2], c[0]);
         Vector3 n;
@@ -247,8 +264,8 @@ bool LightMapBase::SampleOccluderTexture(const BSPTriangleHit& occluder, float a
         return false;
     const OptimizedMeshEntry& entry = (*occluderMeshes)[occluder.mesh];
     const MeshBase* mesh = entry.mesh;
-    if (!mesh || mesh->GetGroupCount() == 0 || !mesh->HasVertexComponent(VC_TEX0, 2) || occluder.firstIndex < 0 ||
-        occluder.firstIndex + 3 > mesh->GetGroup(0).count)
+    uint32_t indices[3];
+    if (!mesh || !mesh->HasVertexComponent(VC_TEX0, 2) || !HitVertices(occluder, *mesh, indices))
         return false;
     const int textureIndex = materials->GetTextureIndex(entry.materialId, 0);
     RawImageBase* image = textureIndex >= 0 ? textureManager->GetTextureImage(textureIndex) : nullptr;
@@ -257,10 +274,7 @@ bool LightMapBase::SampleOccluderTexture(const BSPTriangleHit& occluder, float a
     const int texOffset = mesh->GetComponentOffset(VC_TEX0);
     float uv[3][2];
     for (int k = 0; k < 3; ++k) {
-        const uint32_t index = mesh->GetGroup(0).GetIndex(occluder.firstIndex + k);
-        if (index >= static_cast<uint32_t>(mesh->GetVertexCount()))
-            return false;
-        const float* v = mesh->GetVertex(static_cast<int>(index)) + texOffset;
+        const float* v = mesh->GetVertex(static_cast<int>(indices[k])) + texOffset;
         uv[k][0] = v[0];
         uv[k][1] = v[1];
     }

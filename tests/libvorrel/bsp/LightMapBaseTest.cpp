@@ -851,6 +851,76 @@ TEST(LightMapBase, TheBlockingOccluderIsTestedFirstNextTime)
     EXPECT_EQ(candidates[0].firstIndex, 3);
 }
 
+namespace {
+
+// A wall across the middle of the room's floor (x = 0, y -100..100, z 0..50) kept as the scene's
+// trees keep their triangles: a surface of the tree with its own index buffer over an optimized mesh
+// whose triangle list is empty.
+struct WallScene
+{
+    BSPTree tree;
+    MeshBase mesh;
+    std::vector<OptimizedMeshEntry> meshes;
+
+    WallScene()
+    {
+        const int layout[VC_COUNT] = {3, 0, 0, 0, 0, 0, 0};
+        mesh.SetVertexType(layout);
+        for (const Vector3& p : {Vector3(0, -100, 0), Vector3(0, 100, 0), Vector3(0, 100, 50), Vector3(0, -100, 50)}) {
+            const float v[3] = {p.x, p.y, p.z};
+            mesh.AppendVertex(v);
+        }
+        PrimitiveGroup group;
+        group.type = PT_LIST;
+        group.indexSize = 2;
+        mesh.SetGroupMove(group, 0);
+        OptimizedMeshEntry entry;
+        entry.mesh = &mesh;
+        meshes.push_back(std::move(entry));
+        tree.root = std::make_unique<BSPNode>();
+        BSPSurfaceRequest request;
+        request.polygon = {0, 1, 2, 3};
+        request.meshIndex = 0;
+        request.mesh = &meshes[0];
+        request.growBox = true;
+        tree.InsertSurfacePolygon(tree.root.get(), request);
+    }
+};
+
+}  // namespace
+
+TEST(LightMapBase, AWallOfTheScenesTreeShadowsTheFloorBehindIt)
+{
+    WallScene scene;
+    ASSERT_EQ(scene.tree.root->surfaces.size(), 1u);
+    ASSERT_TRUE(scene.tree.root->surfaces[0].ownIndices);
+    auto calc = MakeCalculator(8, 2, 64);
+    Prepare(*calc, Room());
+    calc->shadowTrees.push_back(&scene.tree);
+    calc->occluderMeshes = &scene.meshes;
+    const float ambient[3] = {0.1f, 0.1f, 0.1f};
+    calc->SetAmbient(ambient);
+    // A light low on the wall's west side: the ray from (60, y, 0) crosses x = 0 at z 22, under the
+    // wall's top; (90, y, 0) at z 14.
+    for (bool shadows : {true, false}) {
+        SCOPED_TRACE(shadows);
+        calc->ClearLights(1);
+        calc->AddLight(Omni(Vector3(-50, 0, 40), 50, 500, 1.0f, shadows), 0);
+        calc->BakeCpu();
+        const int lit = FloorValue(*calc, -60, 0);
+        EXPECT_GT(lit, calc->ambientGrey + 40);
+        for (float y : {-60.0f, 0.0f, 60.0f}) {
+            SCOPED_TRACE(y);
+            if (shadows) {
+                EXPECT_EQ(FloorValue(*calc, 60, y), calc->ambientGrey);
+                EXPECT_EQ(FloorValue(*calc, 90, y), calc->ambientGrey);
+            } else {
+                EXPECT_GT(FloorValue(*calc, 60, y), calc->ambientGrey + 20);
+            }
+        }
+    }
+}
+
 TEST(LightMapBase, WritesEveryTextureOfTheProfileAsTrueColourTga)
 {
     const std::filesystem::path previous = std::filesystem::current_path();
