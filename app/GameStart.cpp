@@ -4,7 +4,6 @@
 #include "game/equipgui/CTactEquipWnd.h"
 #include "game/unitanim/subjects/UnitAnimationLayer.h"
 #include "game/globe/geosphere/CGeosphereCmdTerm.h"
-#include "game/globe/geosphere/GeosphereFactory.h"
 #include "game/items/CItem.h"
 #include "game/items/ItemServices.h"
 #include "game/map/grids/CCellFogGrid.h"
@@ -160,7 +159,6 @@ void StartGame(const char* commandLine, GameStart& start)
     CAfterShotMng::RegisterFactory();
     CSmokePuffs::Install();
     CCellFogGrid::Install();
-    CStratGame::SetGeosphereFactory(&MakeGeosphere);
     SetGlobeConsoleMaker(&CGeosphereCmdTerm::MakeForWindow);
     SetGameWindowMaker(GW_GEOSPHERE, &CGeosphereWnd::Make);
     SetGameWindowMaker(GW_BRIEFING, &CBriefingWnd::Make);

@@ -3,6 +3,7 @@
 // takes the mission with a strategic game of an empty globe and a configuration with a few origins
 // and objectives, builds its buttons and text, and answers its keys. Whatever the record holds
 // (paragraph choices, globe points, origin and objective kinds), the briefing opens or closes.
+#include "fuzz/PlainGlobeFuzzSupport.h"
 #include "fuzz/RecordFuzzSupport.h"
 #include "game/configdb/core/GameConfigDB.h"
 #include "game/configdb/tables/MissionRecords.h"

@@ -4,6 +4,7 @@
 // used as the game uses it: shown over a small world with offers, relations and stocks, a frame run,
 // the keys and buttons pressed. Missing, misnamed or oddly nested controls must all be tolerated.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/PlainGlobeFuzzSupport.h"
 #include "game/globe/geosphere/CGeosphere.h"
 #include "game/strat/core/CStratGame.h"
 #include "game/strat/people/CStratUnit.h"

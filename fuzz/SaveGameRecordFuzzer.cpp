@@ -6,6 +6,8 @@
 #include "game/configdb/tables/TutorialList.h"
 #include "game/shell/app/CGameRoot.h"
 #include "game/shell/saves/SSaveInfo.h"
+#include "game/strat/core/CStratGame.h"
+#include "game/tact/core/CTactGame.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CVirtualFileSystem.h"
@@ -26,6 +28,8 @@ CGameRoot* g_root = nullptr;
 void Prepare()
 {
     fuzzsupport::GlobalArchive();   // the archive the database's tables are looked for in
+    CGameRoot::SetStratGameFactory(&CStratGame::Create);
+    CGameRoot::SetTactGameFactory(&CTactGame::Create);
     g_root = new CGameRoot;
     if (CTutorialList* topics = g_root->GetTutorialList())
         for (const char* name : TOPIC_NAMES) {

@@ -5,6 +5,7 @@
 // and out of its cells and a store of modules, items pressed, dragged and dropped on every cell the
 // definition has, the keys pressed. Missing, misnamed or oddly nested controls must all be tolerated.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/PlainGlobeFuzzSupport.h"
 #include "game/items/CInventory.h"
 #include "game/items/Equipment.h"
 #include "game/strat/economy/CStore.h"

@@ -2,6 +2,7 @@
 // "StratGame" read strictly into a fresh strategic game inside the returning scope, as a load
 // reads it, then written again when it loaded.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/PlainGlobeFuzzSupport.h"
 #include "game/strat/core/CLogger.h"
 #include "game/strat/core/CStratGame.h"
 #include "libvorrel/core/Loader.h"

@@ -6,6 +6,7 @@
 // the window, the keys pressed, the views released. Missing, misnamed or oddly nested controls must
 // all be tolerated.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/PlainGlobeFuzzSupport.h"
 #include "game/equipgui/CEquipWnd.h"
 #include "game/equipgui/CInventoryPanel.h"
 #include "game/items/Equipment.h"

@@ -4,6 +4,7 @@
 #include "game/shell/app/CGameApp.h"
 #include "game/shell/app/CGameRoot.h"
 #include "game/strat/core/CStratGame.h"
+#include "game/tact/core/CTactGame.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/render/materials/ProgramManager.h"
 #include "libvorrel/window/BasicApp.h"
@@ -129,7 +130,8 @@ TEST(GameStart, AFirstStartPicksTheHighestShaderQuality)
     plat::Shutdown();
 }
 
-// The strategic game of a game root the program makes runs on the globe model, not on a stand-in.
+// The game root the program makes holds the strategic and the tactical game, and the strategic game
+// runs on the globe model, which it makes itself.
 TEST(GameStart, TheStrategicGameRunsOnTheGlobeModel)
 {
     ScratchFolder folder;
@@ -144,6 +146,7 @@ TEST(GameStart, TheStrategicGameRunsOnTheGlobeModel)
     CGameRoot* root = start.game->GetGameRoot();
     auto* stratGame = root ? dynamic_cast<CStratGame*>(root->GetStratGame()) : nullptr;
     EXPECT_NE(stratGame, nullptr);
+    EXPECT_NE(root ? dynamic_cast<CTactGame*>(root->GetTactGame()) : nullptr, nullptr);
     if (stratGame) {
         auto* globe = dynamic_cast<CGeosphere*>(stratGame->GetGeosphere());
         ASSERT_NE(globe, nullptr);

@@ -40,15 +40,21 @@ const char* const DEFINITION = R"(WINDOW "GeosphereWnd"
   END_OF_CONTROLS
 END_OF_GUI_COMPONENT "GeosphereWnd")";
 
+// The game's globe is an empty one of the globe model's class with the three stocks, not one read
+// from the game data: the window's update reads only the clock and the stocks.
+std::unique_ptr<CGeosphereSeam> MakeEmptyGlobe(CStratGame& game)
+{
+    auto made = std::make_unique<CGeosphere>();
+    made->game = &game;
+    made->resourcePool = {120, 80, 40};
+    return made;
+}
+
 struct World
 {
     World()
     {
-        auto made = std::make_unique<CGeosphere>();
-        made->game = &game;
-        made->resourcePool = {120, 80, 40};
-        globe = made.get();
-        game.geosphere = std::move(made);
+        globe = dynamic_cast<CGeosphere*>(game.geosphere.get());
         window.LoadDefinitionFromString(DEFINITION);
         window.SetGame(&game, nullptr);
         window.Return();
@@ -56,6 +62,7 @@ struct World
         window.OnUpdate();   // the controls now show the model
         window.OnUpdate();
     }
+    bool globeMaker = (CStratGame::SetGeosphereFactory(&MakeEmptyGlobe), true);
     CStratGame game{nullptr};
     CGeosphere* globe = nullptr;
     CGeosphereWnd window{nullptr};

@@ -1,8 +1,7 @@
 #pragma once
 
-// The globe model the program's strategic game runs on. The application hands MakeGeosphere to
-// CStratGame::SetGeosphereFactory before any game root is made; tests that play a new game on the
-// shipped data register it the same way. Main thread.
+// The globe model the strategic game runs on: every strategic game makes its globe with
+// MakeGeosphere unless a test gives it another (CStratGame::SetGeosphereFactory). Main thread.
 
 #include <memory>
 

@@ -69,8 +69,8 @@ constexpr MusicChoice MUSIC_CHOICES[] = {
     {"Tactical", DEFAULT_TACTICAL_STYLE},
 };
 
-// A dialog kind read from its definition file: the key-code scan, scroll and message dialogs are the
-// game's own classes, the load-items kind a plain dialog until its window exists.
+// A dialog kind read from its definition file (kinds 2 to 5): the key-code scan, scroll, message and
+// load-items dialogs, each the game's own class.
 IGUIModalDialog* NewFileDialog(int kind, GUIScreen* desktop)
 {
     const char* fileName = DIALOG_FILES[kind];

@@ -25,6 +25,17 @@ constexpr const char* TUTORIAL_FIELD = "tutorialTemplateList";
 
 CGameRoot::StratGameFactory g_stratGameFactory = nullptr;
 CGameRoot::TactGameFactory g_tactGameFactory = nullptr;
+constinit CGameRoot::GameMakers g_fallbacks;
+
+// The game of the registered maker, else of the fallback; null when neither makes one.
+template <class Layer, class Factory>
+std::unique_ptr<Layer> MakeLayer(Factory registered, Factory fallback, CGameRoot& root)
+{
+    std::unique_ptr<Layer> made = registered ? registered(root) : nullptr;
+    if (!made && fallback)
+        made = fallback(root);
+    return made;
+}
 
 CGameApp* MainGameApp()
 {
@@ -53,6 +64,13 @@ void CGameRoot::SetTactGameFactory(TactGameFactory factory)
     g_tactGameFactory = factory;
 }
 
+CGameRoot::GameMakers CGameRoot::SetGameFallbacks(GameMakers fallbacks)
+{
+    const GameMakers before = g_fallbacks;
+    g_fallbacks = fallbacks;
+    return before;
+}
+
 CGameRoot::CGameRoot()
 {
     ReportProgress("ID_LOAD_CREATING_GAME", 0, 0);
@@ -62,22 +80,24 @@ CGameRoot::CGameRoot()
     g_GameConfigDB->LoadAll();
     m_tutorialList = &g_GameConfigDB->tutorialList;
     ReportProgress("ID_LOAD_CREATING_STRATEGIC_GAME", 15, 5);
-    if (g_stratGameFactory)
-        m_stratGame = g_stratGameFactory(*this);
+    m_stratGame = MakeLayer<CStratGameSeam>(g_stratGameFactory, g_fallbacks.strat, *this);
     if (!m_stratGame)
-        m_stratGame = std::make_unique<CStratGameSeam>();
+        OLK_REPORT("No strategic game maker is registered\n");
     ReportProgress("ID_LOAD_CREATING_TACTICAL_GAME", 44, 17);
-    if (g_tactGameFactory)
-        m_tactGame = g_tactGameFactory(*this);
+    m_tactGame = MakeLayer<CTactGameSeam>(g_tactGameFactory, g_fallbacks.tact, *this);
     if (!m_tactGame)
-        m_tactGame = std::make_unique<CTactGameSeam>();
-    m_stratGame->LinkEventNames();
-    m_tactGame->SetStratGame(m_stratGame.get());
-    m_tactGame->SetUpAfterCreation();
+        OLK_REPORT("No tactical game maker is registered\n");
+    if (m_stratGame)
+        m_stratGame->LinkEventNames();
+    if (m_tactGame) {
+        m_tactGame->SetStratGame(m_stratGame.get());
+        m_tactGame->SetUpAfterCreation();
+    }
     LinkEquipmentBuildings();
     LinkEquipmentResearch();
     LinkBuildingTechnologies();
-    m_stratGame->SetInventory(g_GameConfigDB->inventoryTable.CreateInventory(0));
+    if (m_stratGame)
+        m_stratGame->SetInventory(g_GameConfigDB->inventoryTable.CreateInventory(0));
 }
 
 void CGameRoot::LinkEquipmentBuildings()

@@ -31,13 +31,23 @@ public:
     CGameRoot(const CGameRoot&) = delete;
     CGameRoot& operator=(const CGameRoot&) = delete;
 
-    // What makes the strategic game of a new root: the strategic folder registers its game at
-    // start-up; without a factory the root makes the stand-in of GameLayerSeams.h.
+    // What makes the strategic game of a new root: the program registers the strategic game at
+    // start-up (the shell cannot name it).
     using StratGameFactory = std::unique_ptr<CStratGameSeam> (*)(CGameRoot& root);
     static void SetStratGameFactory(StratGameFactory factory);
-    // The same for the tactical game; without a factory the root makes the stand-in.
+    // The same for the tactical game.
     using TactGameFactory = std::unique_ptr<CTactGameSeam> (*)(CGameRoot& root);
     static void SetTactGameFactory(TactGameFactory factory);
+    // The makers a root takes where none is registered: installed once when a process starts, by a
+    // test program that runs the shell on games of its own; gives the ones installed before. A root
+    // that finds no maker at all is a programming error: reported, and the root goes on without
+    // that game.
+    struct GameMakers
+    {
+        StratGameFactory strat = nullptr;
+        TactGameFactory tact = nullptr;
+    };
+    static GameMakers SetGameFallbacks(GameMakers fallbacks);
 
     CStratGameSeam* GetStratGame() const { return m_stratGame.get(); }   // owned; null when none
     CTactGameSeam* GetTactGame() const { return m_tactGame.get(); }      // owned; null when none

@@ -15,9 +15,9 @@ class Equipment;
 class TextPrinter;
 
 // What the shell asks of the strategic and the tactical game. The shell creates both layers through
-// its game root and drives them only through these operations; the strategic and tactical folders
-// derive their games from these classes. Each operation here does nothing (or answers "no"), which is
-// what the shell runs on while those games do not exist yet. Main thread only.
+// its game root, with the makers the program registers, and drives them only through these
+// operations; the strategic and tactical folders derive their games from these classes. An operation
+// a game has no part in keeps the body here, which does nothing (or answers "no"). Main thread only.
 
 // A record with no fields under the class name: what a layer without saved state of its own writes
 // and reads, so that a save game keeps its parts. Nothing unless bit 1 of the pass mask is set.

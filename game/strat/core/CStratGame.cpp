@@ -4,6 +4,7 @@
 #include "game/configdb/items/GameItemServices.h"
 #include "game/configdb/tables/TutorialList.h"
 #include "game/globe/bases/CBuildingType.h"
+#include "game/globe/geosphere/GeosphereFactory.h"
 #include "game/globe/world/GeoGameStructItems.h"
 #include "game/items/CInventory.h"
 #include "game/items/Equipment.h"
@@ -29,6 +30,12 @@ CStratGame::GeosphereFactory& GeosphereMaker()
     return maker;
 }
 
+CStratGame::GeosphereFactory& GeosphereFallback()
+{
+    static CStratGame::GeosphereFactory maker;
+    return maker;
+}
+
 std::unique_ptr<CRandomGenerator> g_stratRandom;
 
 }   // namespace
@@ -36,6 +43,11 @@ std::unique_ptr<CRandomGenerator> g_stratRandom;
 void CStratGame::SetGeosphereFactory(GeosphereFactory factory)
 {
     GeosphereMaker() = std::move(factory);
+}
+
+void CStratGame::SetGeosphereFallback(GeosphereFactory factory)
+{
+    GeosphereFallback() = std::move(factory);
 }
 
 std::unique_ptr<CStratGameSeam> CStratGame::Create(CGameRoot& root)
@@ -58,8 +70,10 @@ CStratGame::CStratGame(CGameRoot* root)
     minuteInterval = 60;
 
     geosphere = GeosphereMaker() ? GeosphereMaker()(*this) : nullptr;
+    if (!geosphere && GeosphereFallback())
+        geosphere = GeosphereFallback()(*this);
     if (!geosphere)
-        geosphere = std::make_unique<CGeosphereSeam>();
+        geosphere = MakeGeosphere(*this);
     research = std::make_unique<CResearch>();
     research->owner = this;
     diplomacy.SetOwner(this);

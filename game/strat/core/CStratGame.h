@@ -48,9 +48,12 @@ class StrategicAIGlobe;
 class CStratGame : public CStratGameSeam, public IResearchOwner
 {
 public:
-    // Makes the globe model of a new strategic game; without one the stand-in globe is used.
+    // Makes the globe model of a new strategic game in place of the globe (CGeosphere) the game
+    // makes itself: a test's globe. The fallback is one a test program installs once when it
+    // starts, taken where no maker is registered.
     using GeosphereFactory = std::function<std::unique_ptr<CGeosphereSeam>(CStratGame&)>;
     static void SetGeosphereFactory(GeosphereFactory factory);
+    static void SetGeosphereFallback(GeosphereFactory factory);
     // The strategic game the game root creates; register with CGameRoot::SetStratGameFactory.
     static std::unique_ptr<CStratGameSeam> Create(CGameRoot& root);
 

@@ -2,9 +2,9 @@
 
 // What the strategic game asks of its globe model: the clock copy, the minute, hourly and new-game
 // updates, the finish of missions, the Myrmecol preparation, the territory tables and the resource
-// stocks with their upkeep and income. Each operation here does nothing (stocks and amounts 0),
-// which is what the strategic game runs on until the globe model derives from this class. The
-// strategic game owns its globe. Main thread only.
+// stocks with their upkeep and income. The globe model (CGeosphere) derives from this class; an
+// operation here does nothing (stocks and amounts 0) where a test's globe keeps it. The strategic
+// game owns its globe. Main thread only.
 
 #include "game/shell/app/CGameLayer.h"
 #include "game/shell/app/GameLayerSeams.h"

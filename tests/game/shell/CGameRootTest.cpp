@@ -8,6 +8,7 @@
 #include "game/shell/app/CGameRoot.h"
 #include "game/shell/app/GameLayerSeams.h"
 #include "game/strat/core/CStratGame.h"
+#include "olk/LogFacility.h"
 #include "tests/game/configdb/ConfigPack.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,42 @@ TEST_F(RootFixture, CreationLinksTheGamesInOrder)
     EXPECT_EQ(g_calls, expected);
     ASSERT_NE(root.GetTactGame(), nullptr);
     EXPECT_EQ(root.GetTactGame()->GetStratGame(), root.GetStratGame());
+}
+
+// A registered maker comes first; where none is registered the root takes the fallback; with no
+// maker at all the root reports it and goes on without that game (its links skip the missing game).
+TEST_F(RootFixture, RegisteredMakersComeBeforeTheFallbacksAndNoMakerLeavesNoGame)
+{
+    pack.Open();
+    class OtherTact : public CTactGameSeam
+    {
+    public:
+        static std::unique_ptr<CTactGameSeam> Create(CGameRoot&) { return std::make_unique<OtherTact>(); }
+    };
+    const CGameRoot::GameMakers installed = CGameRoot::SetGameFallbacks({nullptr, &OtherTact::Create});
+    {
+        CGameRoot root;
+        EXPECT_NE(dynamic_cast<RecordingTact*>(root.GetTactGame()), nullptr);
+        CGameRoot::SetTactGameFactory(nullptr);
+    }
+    {
+        CGameRoot root;
+        EXPECT_NE(dynamic_cast<RecordingStrat*>(root.GetStratGame()), nullptr);
+        EXPECT_NE(dynamic_cast<OtherTact*>(root.GetTactGame()), nullptr);
+        EXPECT_EQ(root.GetTactGame()->GetStratGame(), root.GetStratGame());
+        CGameRoot::SetStratGameFactory(nullptr);
+    }
+    {
+        olk::CAssertReturnScope returning;
+        CGameRoot root;
+        EXPECT_EQ(root.GetStratGame(), nullptr);
+        ASSERT_NE(root.GetTactGame(), nullptr);
+        EXPECT_EQ(root.GetTactGame()->GetStratGame(), nullptr);
+        root.InitNewGame();
+        root.PrepareMissionIdForSave();
+        EXPECT_EQ(root.GetMissionId(), -1);
+    }
+    CGameRoot::SetGameFallbacks(installed);
 }
 
 TEST_F(RootFixture, EquipmentGetsItsBuildingIndexAndName)

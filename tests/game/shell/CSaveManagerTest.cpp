@@ -479,11 +479,11 @@ struct ProgramStratGame
 };
 
 // A save loaded and saved again under the same name gives the same strategic and game-root parts,
-// byte for byte: on the shell's stand-in and on the program's strategic game after a new game.
+// byte for byte: on the tests' plain strategic game and on the program's after a new game.
 TEST_F(SaveGames, ASaveLoadedAndSavedAgainKeepsItsParts)
 {
     for (const bool program : {false, true}) {
-        SCOPED_TRACE(program ? "program's strategic game" : "stand-in");
+        SCOPED_TRACE(program ? "program's strategic game" : "plain strategic game");
         std::optional<ProgramStratGame> stratGame;
         if (program) {
             stratGame.emplace();
@@ -509,7 +509,7 @@ TEST_F(SaveGames, ASaveLoadedAndSavedAgainKeepsItsParts)
         EXPECT_EQ(PartBytes(path, "strat_game"), strat);
         EXPECT_EQ(PartBytes(path, "zun_game"), zun);
         stratGame.reset();
-        Shell().game->CreateGameRoot();   // the next root is the stand-in's again
+        Shell().game->CreateGameRoot();   // the next root has the plain game again
     }
 }
 
