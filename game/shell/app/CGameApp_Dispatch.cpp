@@ -724,11 +724,15 @@ int CGameApp::RunTransition(int code)
         ShowMainMenu();
         return asMainMenu;
     case 79:
-        // The strategic game is lost: the game ends before the main menu returns.
+        // The strategic game is lost: the game ends before the main menu returns. The profile no
+        // longer has a last game to resume: its last save belongs to the war just lost, which the
+        // player may still load by choice, but the main menu does not offer to play it on.
         if (m_gameRoot) {
             LeaveHome();
             TutorialOff();
         }
+        if (m_profileManager)
+            m_profileManager->SetLastModified(0);
         EndGame();
         GetCinematicsWnd()->Hide();
         ShowMainMenu();

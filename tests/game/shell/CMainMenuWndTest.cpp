@@ -221,4 +221,37 @@ TEST(CMainMenuWnd, ResumeLoadsTheLastSave)
     EXPECT_FALSE(f.DispatchOne());
 }
 
+// A lost war ends the game: back at the main menu there is no game to resume, also after the menu is
+// refreshed again, and Enter loads nothing; the war's saves can still be loaded by choice. The next
+// save the player makes is offered again.
+TEST(CMainMenuWnd, NothingToResumeAfterALostWar)
+{
+    MenuFixture f;
+    ASSERT_TRUE(f.Start()) << f.shell.Failure();
+    CProfileManager* profiles = f.game->GetProfileManager();
+    ASSERT_TRUE(profiles->CreateProfile(Wide("Ann"), 1, nullptr));
+    f.game->CreateGameRoot();
+    CSaveManager* saves = profiles->GetSaveManager();
+    ASSERT_TRUE(saves->SaveGame(Wide("Before the end"), nullptr, 0, true, olk::CAString()));
+    ASSERT_TRUE(profiles->HasLastSave());
+    f.game->DispatchCommand(79, nullptr, 0);
+    ASSERT_EQ(f.game->GetGameRoot(), nullptr);
+    CMainMenuWnd* menu = f.Menu();
+    ASSERT_FALSE(menu->IsHidden());
+    EXPECT_FALSE(f.Usable("ButtonResumeGame"));
+    EXPECT_TRUE(f.Usable("ButtonLoadGame"));
+    f.game->DispatchCommand(10, nullptr, 0);
+    EXPECT_FALSE(f.Usable("ButtonResumeGame"));
+    f.game->dispatched.clear();
+    menu->OnKeyDown(13, 0, 0);
+    EXPECT_FALSE(menu->IsHidden());
+    EXPECT_FALSE(f.DispatchOne());
+
+    f.game->CreateGameRoot();
+    ASSERT_TRUE(saves->SaveGame(Wide("A new war"), nullptr, 0, true, olk::CAString()));
+    f.game->EndGame();
+    f.game->DispatchCommand(10, nullptr, 0);
+    EXPECT_TRUE(f.Usable("ButtonResumeGame"));
+}
+
 } // namespace
