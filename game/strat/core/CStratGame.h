@@ -111,6 +111,10 @@ public:
     void FinishMission(int result) override;
     // The opening mission a new game started with the tutorial plays first.
     CShellMission* CreateMissionOfOrigin22() override;
+    // The Myrmecol assault the player starts from the spaceship: the story mission of origin 25.
+    CShellMission* CreateAssaultMission() override { return StartMyrmecolMission(); }
+    // The end of a loading sequence that returns to the globe: the spaceship's return.
+    void ReturnToGlobe() override { OnSpaceshipReturn(); }
     // The link steps after creation: story missions, strategic events and the Res_Event table.
     void LinkEventNames() override
     {

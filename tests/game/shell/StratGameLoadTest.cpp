@@ -7,6 +7,7 @@
 #include "game/shell/app/CGameRoot.h"
 #include "game/shell/saves/CSaveManager.h"
 #include "game/strat/core/CStratGame.h"
+#include "game/strat/missions/CMission.h"
 #include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/shell/ProfileTestSupport.h"
@@ -113,6 +114,31 @@ TEST_F(StratGameLoad, TheSaveHoldsTheStrategicGameAndALoadFromTheGlobeReadsItInt
     // Saved again, the part is the same bytes.
     ASSERT_TRUE(saves->SaveGame(Name(u"Again"), nullptr, 0, false, ""));
     EXPECT_EQ(ReadPart("Profiles/Ann/Saves/Again.vfs", "strat_game"), part);
+}
+
+// The shell's steps reach the strategic game: the return to the globe at the end of a loading
+// sequence starts the stopped clock again at its remembered speed; the Myrmecol assault enters the
+// Myrmecol phase with the story mission of origin 25 as the game's mission.
+TEST_F(StratGameLoad, TheReturnToTheGlobeAndTheAssaultReachTheStrategicGame)
+{
+    CStratGame* strat = Strat();
+    ASSERT_NE(strat, nullptr);
+    strat->SetGameSpeed(3);
+    strat->PauseGameStep();
+    ASSERT_EQ(strat->gameSpeedStep, 0);
+    Game().DispatchCommand(115, nullptr, 0);
+    EXPECT_EQ(Game().GetState(), CGameApp::asGeosphere);
+    EXPECT_EQ(strat->gameSpeedStep, 3);
+
+    // The assault's mission is made on the "MyrmecolStart" template, which our data does not hold
+    // yet: the game then has no mission of origin 25 to make, and the phase begins all the same.
+    const int missions = strat->missionManager.GetMissionCount();
+    Game().DispatchCommand(116, nullptr, 0);
+    EXPECT_TRUE(strat->IsMyrmecolPhase());
+    if (auto* mission = dynamic_cast<CMission*>(Game().GetGameRoot()->GetMission())) {
+        EXPECT_EQ(mission->missionStoryOrigin, 25);
+        EXPECT_EQ(strat->missionManager.GetMissionCount(), missions + 1);
+    }
 }
 
 TEST_F(StratGameLoad, ASaveCutInsideTheStoreEndsTheGameAtTheMainMenu)
