@@ -10,7 +10,8 @@
 // enough to perceive the owner from a grid of the units built each tick, and those whose entries
 // are not quiet, the eight tables' entries of those with their draws and a score where one can be
 // above 0, the draws of every other unit taken at once. BM_UnitStep runs the units' own updates without the checks.
-// BM_UnitTick30 is BM_UnitTick with the first 30 units, for how the tick grows with the units.
+// BM_UnitTick30 is BM_UnitTick with the first 30 units, for how the tick grows with the units, and
+// BM_FlatSightTick30 the flat loop with perception over the same 30, for how the same work grows.
 // BM_Summary (run last) prints the ratios (goals: 3 against the flat loop with perception, 12 for
 // 300 units against 30) and checks that the manager and the loops raised the same number of events
 // and saw as many pairs. The times are the thread's CPU time of the fastest of ten runs each, so
@@ -47,6 +48,7 @@ double ThreadSeconds()
 }
 
 double g_unitSeconds = 1e9, g_stepSeconds = 1e9, g_flatSeconds = 1e9, g_sightSeconds = 1e9, g_unit30Seconds = 1e9;
+double g_sight30Seconds = 1e9;
 
 // Keeps the fastest run.
 void Fastest(double& best, double seconds)
@@ -180,12 +182,12 @@ public:
     long events = 0;
 };
 
-FlatPlans MakeFlat()
+FlatPlans MakeFlat(int count = UNITS)
 {
-    std::unique_ptr<CUnitMng> m = MakeUnits();
+    std::unique_ptr<CUnitMng> m = MakeUnits(count);
     FlatPlans f;
     f.stride = m->GetUnit(0)->GetPlan().Size();
-    for (int u = 0; u < UNITS; ++u) {
+    for (int u = 0; u < count; ++u) {
         const CAtomicPlanQueue& plan = m->GetUnit(u)->GetPlan();
         for (int i = plan.Begin(); i <= plan.Last(); ++i) {
             f.start.push_back(plan.At(i)->timeStart);
@@ -443,12 +445,13 @@ void FlatPerceive(FlatSight& f, int o, int32_t t)
     }
 }
 
-void BM_FlatSightTick(benchmark::State& state)
+// The flat loop with perception over the first `count` units; the fastest time goes to `seconds`.
+void RunFlatSight(benchmark::State& state, double& seconds, long& events, long& seenPairs, int count)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        FlatPlans plans = MakeFlat();
-        std::unique_ptr<CUnitMng> m = MakeUnits();
+        FlatPlans plans = MakeFlat(count);
+        std::unique_ptr<CUnitMng> m = MakeUnits(count);
         FlatSight sight = MakeFlatSight(*m);
         m->UnplaceAllUnits();
         m.reset();
@@ -457,7 +460,7 @@ void BM_FlatSightTick(benchmark::State& state)
         const double start = ThreadSeconds();
         for (int t = 0; t < TICKS; ++t) {
             FlatGrid(sight);
-            for (int u = 0; u < UNITS; ++u) {
+            for (int u = 0; u < count; ++u) {
                 FlatStep(plans, u, counter);
                 const int32_t c = ++sight.counter[size_t(u)];
                 if ((sight.player[size_t(u)] && c % 10 == 0) || c % 20 == 0)
@@ -465,18 +468,30 @@ void BM_FlatSightTick(benchmark::State& state)
             }
         }
         benchmark::DoNotOptimize(sight.visible.data());
-        Fastest(g_sightSeconds, ThreadSeconds() - start);
-        g_sightEvents = counter.events;
+        Fastest(seconds, ThreadSeconds() - start);
+        events = counter.events;
         long seen = 0;
-        for (int o = 0; o < UNITS; ++o)
-            for (int e = 0; e < UNITS; ++e)
+        for (int o = 0; o < count; ++o)
+            for (int e = 0; e < count; ++e)
                 for (int table = 0; table < FlatSight::TABLES - 1 && e != o; ++table)
-                    if (sight.visible[(size_t(o) * FlatSight::TABLES + size_t(table)) * UNITS + size_t(e)]) {
+                    if (sight.visible[(size_t(o) * FlatSight::TABLES + size_t(table)) * size_t(count) + size_t(e)]) {
                         ++seen;
                         break;
                     }
-        g_sightSeen = seen;
+        seenPairs = seen;
     }
+}
+
+void BM_FlatSightTick(benchmark::State& state)
+{
+    RunFlatSight(state, g_sightSeconds, g_sightEvents, g_sightSeen, UNITS);
+}
+
+// The same over the first 30 units: how the same work grows with the units on this layout.
+void BM_FlatSightTick30(benchmark::State& state)
+{
+    long events = 0, seen = 0;
+    RunFlatSight(state, g_sight30Seconds, events, seen, 30);
 }
 
 void BM_Summary(benchmark::State& state)
@@ -493,8 +508,9 @@ void BM_Summary(benchmark::State& state)
     std::printf("unit tick / flat loop with perception: %.2f (goal 3); events %ld / %ld; seen pairs %ld / %ld%s\n",
                 sightRan ? g_unitSeconds / g_sightSeconds : 0.0, g_unitEvents, g_sightEvents, g_unitSeen, g_sightSeen,
                 g_unitEvents == g_sightEvents && g_unitSeen == g_sightSeen ? "" : " (differ!)");
-    std::printf("300 units / 30 units: %.2f (goal 12)\n",
-                g_unit30Seconds > 0.0 && g_unit30Seconds < 1e9 ? g_unitSeconds / g_unit30Seconds : 0.0);
+    std::printf("300 units / 30 units: %.2f (goal 12); the flat loop with perception: %.2f\n",
+                g_unit30Seconds > 0.0 && g_unit30Seconds < 1e9 ? g_unitSeconds / g_unit30Seconds : 0.0,
+                g_sight30Seconds > 0.0 && g_sight30Seconds < 1e9 ? g_sightSeconds / g_sight30Seconds : 0.0);
 }
 
 }   // namespace
@@ -504,4 +520,5 @@ BENCHMARK(BM_UnitStep)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FlatTick)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FlatSightTick)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_UnitTick30)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FlatSightTick30)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Summary)->Iterations(1);

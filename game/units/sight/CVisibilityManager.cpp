@@ -14,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -133,6 +134,9 @@ struct SObserverRef
 struct SUpdateScratch
 {
     Vector3 sight[2];
+    // The observers' views by unit id, each taken from the unit at that place of the list; only
+    // the entries of the observers of this update are current.
+    std::vector<CVisibilityManager::SObserverView> views;
     std::vector<SObserverRef> observers;
     // The observers a table update must visit, by their place in `observers`: those that may score
     // and those with an entry that is not quiet (or named by a group). Every other one only takes
@@ -299,6 +303,11 @@ void CVisibilityManager::ResetTables()
         if (SSeenByGroup* g = GroupEntry(table.seenBySides, m_owner->GetSide()))
             *g = self;
     }
+    // Which observers have an entry that is not quiet, or are named by a group entry, is read from
+    // the tables as they stand (fresh entries are quiet), every squad's entry included: the next
+    // update visits only those and the observers that may score, as after any update.
+    m_awakeLook.assign(count, 1);
+    RememberAwake(false, Units()->GetGameTick(), std::numeric_limits<int>::max(), count, nullptr);
 }
 
 void CVisibilityManager::SeedRandom(uint32_t seed)
@@ -366,9 +375,10 @@ void CVisibilityManager::UpdateAllTables()
     const auto mayScore = [this, targetSpread](const SObserverView& v) {
         if (!v.unit || !v.healthy)
             return false;
-        const float lower = v.cached.Distance(m_target.model) - v.world.Distance(v.cached) - targetSpread;
-        if (!(lower > 0.0f))
-            return true;
+        // The farthest any of the observer's senses can score the owner at; an observer none of
+        // whose senses can score (none able, or every range 0 for this target) scores 0 however
+        // near it stands.
+        bool any = false;
         float reach = 0.0f;
         const std::vector<CUnitDetection>& records = v.unit->tactCharacter.viewPosibilities;
         const auto able = [&records](int mode) { return size_t(mode) < records.size() && records[size_t(mode)].isAble; };
@@ -381,31 +391,36 @@ void CVisibilityManager::UpdateAllTables()
                     continue;
                 const bool eyes = mode == 0 || mode == 2 || mode == 3 || mode == 4;
                 reach = std::max(reach, eyes ? 1.2f * r : r);
+                any = true;
             }
         if (able(ENEMY_LOS) && v.alive) {
             const float range = records[size_t(ENEMY_LOS)].range;
             if (!std::isfinite(range))
                 return true;
             reach = std::max(reach, range);
+            any = true;
         }
+        if (!any)
+            return false;
+        const float lower = v.cached.Distance(m_target.model) - v.world.Distance(v.cached) - targetSpread;
         // A margin for the rounding of the distances.
-        return lower <= reach * 1.001f + 1.0f;
+        return !(lower > 0.0f) || lower <= reach * 1.001f + 1.0f;
     };
-    // The views are kept by unit id, each taken from the unit at that place of the list; a view is
-    // taken only where it is read: for observers that are not hurt (only they can score) and for
-    // those visited below.
+    // A view is taken only where it is read: for observers that are not hurt (only they can
+    // score) and for those visited below.
     const std::vector<std::unique_ptr<CTactUnit>>& list = units->GetUnits();
     const size_t count = list.size();
-    const auto takeView = [this, &list](int id) {
+    std::vector<SObserverView>& views = scratch.views;
+    const auto takeView = [this, &list, &views](int id) {
         const CTactUnit* u = list[size_t(id)].get();
         if (u && u != m_owner && u->placed)
-            m_views[size_t(id)] = u->visibility.ObserverView();
+            views[size_t(id)] = u->visibility.ObserverView();
     };
     const auto judge = [&](SObserverRef& ref) {
         const CTactUnit* u = list[size_t(ref.id)].get();
         if (u && u != m_owner && u->placed && u->GetHealthState() == 0) {
             takeView(ref.id);
-            ref.mayScore = mayScore(m_views[size_t(ref.id)]);
+            ref.mayScore = mayScore(views[size_t(ref.id)]);
         } else {
             ref.mayScore = false;
         }
@@ -439,13 +454,21 @@ void CVisibilityManager::UpdateAllTables()
         std::vector<int>& near = scratch.near;
         near.clear();
         index->Query(m_target.model, targetSpread, targetFactor, near);
-        for (size_t id = 0; id < count; ++id)
-            if (m_awake[id])
-                near.push_back(int(id));
+        // The awake ids, the list kept to those still awake.
+        size_t kept = 0;
+        for (int id : m_awakeIds) {
+            if (m_awake[size_t(id)] & AWAKE) {
+                m_awakeIds[kept++] = id;
+                near.push_back(id);
+            } else {
+                m_awake[size_t(id)] = 0;
+            }
+        }
+        m_awakeIds.resize(kept);
         std::sort(near.begin(), near.end());
         near.erase(std::unique(near.begin(), near.end()), near.end());
-        if (m_views.size() != count)
-            m_views.resize(count);
+        if (views.size() != count)
+            views.resize(count);
         const int ownerPlace = m_owner->id;
         scratch.drawsBefore.clear();
         for (int place : near) {
@@ -463,7 +486,7 @@ void CVisibilityManager::UpdateAllTables()
             ref.side = ref.unit->GetSide();
             ref.squad = ref.unit->actSquad;
             ref.drawn = true;
-            m_views[size_t(place)] = SObserverView{};
+            views[size_t(place)] = SObserverView{};
             judge(ref);
             scratch.observers.push_back(ref);
             scratch.drawsBefore.push_back(index->PlacedBefore(place) - int(ownerPlace < place));
@@ -475,7 +498,7 @@ void CVisibilityManager::UpdateAllTables()
         }
     }
     if (!indexed) {
-        m_views.assign(count, SObserverView{});
+        views.assign(count, SObserverView{});
         for (const auto& ptr : list) {
             CTactUnit* e = ptr.get();
             if (!e || e == m_owner || !e->placed)
@@ -490,7 +513,7 @@ void CVisibilityManager::UpdateAllTables()
         }
         // The views are found by unit id.
         std::erase_if(scratch.observers,
-                      [this](const SObserverRef& ref) { return ref.id < 0 || ref.id >= int(m_views.size()); });
+                      [count](const SObserverRef& ref) { return ref.id < 0 || ref.id >= int(count); });
         for (SObserverRef& ref : scratch.observers)
             judge(ref);
         scratch.drawsBefore.assign(1, 0);
@@ -503,9 +526,9 @@ void CVisibilityManager::UpdateAllTables()
     scratch.visited.clear();
     for (size_t place = 0; place < scratch.observers.size(); ++place) {
         const SObserverRef& ref = scratch.observers[place];
-        if (!awakeKnown || ref.mayScore || m_awake[size_t(ref.id)]) {
+        if (!awakeKnown || ref.mayScore || (m_awake[size_t(ref.id)] & AWAKE)) {
             scratch.visited.push_back(int(place));
-            if (!m_views[size_t(ref.id)].unit)
+            if (!views[size_t(ref.id)].unit)
                 takeView(ref.id);
         }
     }
@@ -519,6 +542,14 @@ void CVisibilityManager::UpdateAllTables()
     // others, and units that are not observers now (they are not placed), are looked at again;
     // through the index only the visited ones are (an entry of a unit that is not placed changes
     // only by a write to the tables, after which every unit is looked at).
+    if (indexed && awakeKnown) {
+        std::vector<int>& lookIds = scratch.near;
+        lookIds.clear();
+        for (int place : scratch.visited)
+            lookIds.push_back(scratch.observers[size_t(place)].id);
+        RememberAwake(true, t, squadLimit, count, &lookIds);
+        return;
+    }
     std::vector<uint8_t>& look = m_awakeLook;
     look.assign(count, indexed ? 0 : 1);
     if (awakeKnown) {
@@ -527,31 +558,51 @@ void CVisibilityManager::UpdateAllTables()
         for (int place : scratch.visited)
             look[size_t(scratch.observers[size_t(place)].id)] = 1;
     }
-    RememberAwake(awakeKnown, t, squadLimit);
+    RememberAwake(awakeKnown, t, squadLimit, count, nullptr);
 }
 
-void CVisibilityManager::RememberAwake(bool known, int32_t t, int squadLimit)
+void CVisibilityManager::SetAwake(size_t id, bool awake)
 {
-    const size_t count = m_views.size();
-    const std::vector<uint8_t>& look = m_awakeLook;
-    if (!known)
+    uint8_t& flags = m_awake[id];
+    if (!awake) {
+        flags &= uint8_t(~AWAKE);
+        return;
+    }
+    if (!(flags & LISTED))
+        m_awakeIds.push_back(int(id));
+    flags = AWAKE | LISTED;
+}
+
+void CVisibilityManager::RememberAwake(bool known, int32_t t, int squadLimit, size_t count,
+                                       const std::vector<int>* lookIds)
+{
+    if (!known || m_awake.size() != count) {
         m_awake.assign(count, 0);
-    for (size_t id = 0; id < count; ++id) {
-        if (!look[id])
-            continue;
+        m_awakeIds.clear();
+    }
+    const auto look = [this, t](size_t id) {
         bool awake = false;
         for (int m = 0; m <= MODES && !awake; ++m) {
             const std::vector<SSeenByUnit>& entries = (m < MODES ? modeTables[m] : enemyLoSTable).seenByUnits;
             awake = id < entries.size() && !IsQuiet(entries[id], t);
         }
-        m_awake[id] = awake;
+        SetAwake(id, awake);
+    };
+    if (lookIds) {
+        for (int id : *lookIds)
+            if (id >= 0 && size_t(id) < count)
+                look(size_t(id));
+    } else {
+        for (size_t id = 0; id < count && id < m_awakeLook.size(); ++id)
+            if (m_awakeLook[id])
+                look(id);
     }
     // Observers named by a group entry are visited too: their loss of sight moves the group on.
     for (int m = 0; m <= MODES; ++m) {
         const SModeTable& table = m < MODES ? modeTables[m] : enemyLoSTable;
         const auto mark = [this, count](const SSeenByGroup& g) {
             if (g.visible && g.byUnit >= 0 && size_t(g.byUnit) < count)
-                m_awake[size_t(g.byUnit)] = 1;
+                SetAwake(size_t(g.byUnit), true);
         };
         for (const SSeenByGroup& g : table.seenBySides)
             mark(g);
@@ -626,7 +677,7 @@ void CVisibilityManager::UpdateModeTable(SModeTable& table, int scoringMode, boo
     };
     // Observers not visited only take their draws: those are taken at once, up to the next visited
     // one. A table not sized for every unit is updated observer by observer.
-    const bool skips = table.seenByUnits.size() >= m_views.size();
+    const bool skips = table.seenByUnits.size() >= scratch.views.size();
     const size_t places = skips ? scratch.visited.size() : scratch.observers.size();
     int consumed = 0;   // the draws of the observers up to the last one looked at
     for (size_t k = 0; k < places; ++k) {
@@ -651,7 +702,7 @@ void CVisibilityManager::UpdateModeTable(SModeTable& table, int scoringMode, boo
 
         // An event unit is perceived by the player's units only. Without a line of sight an eye
         // mode scores 0, so the line is tested only when the score would otherwise be above 0.
-        const SObserverView& view = m_views[size_t(ref.id)];
+        const SObserverView& view = scratch.views[size_t(ref.id)];
         bool seen = false;
         if (ref.drawn) {
             float score = ref.mayScore ? ScoreOf(scoringMode, view, m_target, true) : 0.0f;

@@ -212,7 +212,6 @@ public:
     int32_t markerType = 2;   // 0 sensed marker, 1 seen-in-another-view marker, 2 none
     float markerRot = 0.0f;
 
-private:
     // What scoring reads of an observer and of a target, gathered once per table update.
     struct SObserverView
     {
@@ -226,6 +225,7 @@ private:
         float rangeFactor = 1.0f;
         int move = 0;
     };
+private:
     struct STargetView
     {
         Vector3 model{0.0f, 0.0f, 0.0f};
@@ -241,9 +241,11 @@ private:
     // The next unit of the relation that the owner sees, walking the unit list by direction (+1, -1).
     CTactUnit* WalkSeenUnits(int relation, int& cursor, int direction) const;
     void UpdateModeTable(SModeTable& table, int scoringMode, bool announce, int tableIndex);
-    // Which units' entries are not quiet after an update at tick t (those marked in m_awakeLook are
-    // looked at; the others are kept, or all when `known` is false), and which are named by a group.
-    void RememberAwake(bool known, int32_t t, int squadLimit);
+    // Which of `count` units' entries are not quiet after an update at tick t (those of `lookIds`,
+    // or without them those marked in m_awakeLook, are looked at; the others are kept, or all are
+    // looked at when `known` is false), and which are named by a group.
+    void RememberAwake(bool known, int32_t t, int squadLimit, std::size_t count, const std::vector<int>* lookIds);
+    void SetAwake(std::size_t id, bool awake);
     // The sighting tests and effects of a squad starting to see the owner.
     void OnSquadSighting(CTactUnit& observer, int32_t t, bool announce, int tableIndex, bool requireUnhurt);
     int PlayerSquad() const;
@@ -254,7 +256,6 @@ private:
     bool m_cacheChanged = true;
     uint32_t m_lastFrameMs = 0;   // the game time of the last frame update, in ms
     bool m_frameStarted = false;
-    std::vector<SObserverView> m_views;   // by unit id, during a table update
     STargetView m_target;
     mutable Vector3 m_worldPosition{0.0f, 0.0f, 0.0f};
     mutable SFieldId m_worldField;
@@ -265,7 +266,11 @@ private:
     mutable float m_rangeSkill = 0.0f;
     mutable float m_rangeFactor = 1.0f;
     mutable bool m_rangeFactorKnown = false;
+    // Bit AWAKE of an id's byte: the unit is awake; bit LISTED: the id is in m_awakeIds, which
+    // holds every awake id (and ids that were, until the next update drops them).
+    static constexpr uint8_t AWAKE = 1, LISTED = 2;
     std::vector<uint8_t> m_awake;
+    std::vector<int> m_awakeIds;
     std::vector<uint8_t> m_awakeLook;
     uint32_t m_tableEdits = 0;
     uint32_t m_awakeEdits = 0;
