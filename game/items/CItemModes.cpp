@@ -7,6 +7,7 @@
 #include "game/items/ItemServices.h"
 
 #include <cstring>
+#include <strings.h>
 
 // ---- attached items --------------------------------------------------------------------------
 
@@ -79,7 +80,7 @@ int CItemList::FindPositionByTypeName(const char* name) const
     const std::vector<int>& points = m_record->receptacle->receptPoints;
     for (size_t i = 0; i < points.size(); ++i) {
         const char* typeName = itemsvc::GetHardPointName(points[i]);
-        if (typeName && std::strcmp(typeName, name) == 0)
+        if (typeName && strcasecmp(typeName, name) == 0)
             return int(i);
     }
     return -1;

@@ -8,6 +8,7 @@
 #include "libvorrel/scene/game/CSceneObject.h"
 
 #include <cstring>
+#include <strings.h>
 
 CItemModifier::CItemModifier() = default;
 
@@ -87,7 +88,7 @@ bool CItemModifier::FindHardPoint(const char* pointName, int& type, int& index) 
     for (int i = 0; i < list.GetCount(); ++i) {
         int positionType = list.GetPositionType(i);
         const char* typeName = itemsvc::GetHardPointName(positionType);
-        if (typeName && std::strcmp(typeName, pointName) == 0) {
+        if (typeName && strcasecmp(typeName, pointName) == 0) {
             type = positionType;
             index = i;
             return true;

@@ -69,7 +69,9 @@ public:
     }
     // The mode kind (0..14) whose Mode-table index is modeIndex; -1 when it is none of them.
     virtual int FindModeKind(int modeIndex) { (void)modeIndex; return -1; }
-    // The name and helper name of a HardPoint record; null outside the table.
+    // The slot a HardPoint record serves (a slot-kind name such as "Add-on", by which the
+    // composition's places are found; compared ignoring case) and the model helper an add-on
+    // hangs from; null outside the table.
     virtual const char* GetHardPointName(int index) { (void)index; return nullptr; }
     virtual const char* GetHardPointHelper(int index) { (void)index; return nullptr; }
     // The number of DmgType records and the damage class of one; -1 outside the table.

@@ -283,8 +283,9 @@ struct HandItem
     int shape;
 };
 
-const HandItem HAND_ITEMS[] = {{"Vessel rifle", 0}, {"Vessel clip", 1},  {"Shard grenade", 2},
-                               {"Tallow knife", 3}, {"Mender kit", 4},   {"Pulse scanner", 5}};
+const HandItem HAND_ITEMS[] = {{"Vessel rifle", 0}, {"Vessel clip", 1},     {"Shard grenade", 2},
+                               {"Tallow knife", 3}, {"Mender kit", 4},      {"Pulse scanner", 5},
+                               {"Sightline scope", 6}, {"Steady grip", 7}};
 
 std::string HandItemText(const std::string& name, int shape, const animgen::BodyDef* body)
 {
@@ -316,6 +317,16 @@ std::string HandItemText(const std::string& name, int shape, const animgen::Body
         f.AddBox(b, -3, -7, -16, 3, 7, -4, {0.9, 0.9, 0.88});
         f.AddBox(b, -3.2, -1.5, -13, 3.2, 1.5, -7, {0.8, 0.15, 0.12});
         f.AddBox(b, -3.2, -4.5, -11.5, 3.2, 4.5, -8.5, {0.8, 0.15, 0.12});
+        break;
+    case 6:   // a scope on the rifle's rail: its mount on the body's top, the tube and its lenses
+        f.AddBox(b, -1, 8, -2, 1, 14, 0, dark);
+        f.AddBox(b, -1.8, 2, 0, 1.8, 26, 3.6, dark);
+        f.AddBox(b, -1.4, 1.6, 0.4, 1.4, 2, 3.2, {0.35, 0.85, 0.95});
+        f.AddBox(b, -1.4, 26, 0.4, 1.4, 26.4, 3.2, {0.35, 0.85, 0.95});
+        break;
+    case 7:   // a fore grip below the rifle's body, ahead of the magazine
+        f.AddBox(b, -2.2, 18, -11, 2.2, 28, -9, dark);
+        f.AddBox(b, -1.6, 20, -20, 1.6, 25, -11, wood);
         break;
     default:   // a pulse scanner: body, screen and aerial
         f.AddBox(b, -3.5, -2, -16, 3.5, 4, -2, dark);

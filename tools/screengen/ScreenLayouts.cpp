@@ -2386,6 +2386,16 @@ const std::vector<Named>& Items()
                            {EDGE_DARK, {{5, 7, 7, 8}, {7, 5, 8, 8}, {8, 7, 9, 8}, {9, 6, 10, 8}}},
                            {RED, {{5, 11, 7, 13}, {10, 0, 11, 1}}},
                            {GREEN, {{9, 11, 11, 13}}}}},
+        // A scope: its tube with the lenses at both ends, and the mount below it.
+        {"Sightline scope", {{FACE_DISABLED, {{2, 5, 14, 9}}},
+                             {EDGE_LIGHT, {{3, 5, 13, 6}}},
+                             {CYAN, {{1, 5, 2, 9}, {14, 5, 15, 9}}},
+                             {GREY, {{6, 9, 10, 12}, {4, 12, 12, 13}}}}},
+        // A fore grip: its clamp on a rail piece and the grip below it.
+        {"Steady grip", {{GREY, {{3, 2, 13, 4}}},
+                         {FACE_DISABLED, {{5, 4, 11, 6}}},
+                         {BROWN, {{6, 6, 10, 15}}},
+                         {EARTH, {{6, 8, 10, 9}, {6, 11, 10, 12}}}}},
         // Bare skin: a torso with its neck, shoulders and arms, the chest and belly drawn in.
         {"Plain skin", {{SKIN, {{7, 0, 9, 2}, {3, 2, 13, 10}, {4, 10, 12, 15}, {1, 3, 3, 12}, {13, 3, 15, 12}}},
                         {BROWN, {{3, 4, 4, 11}, {12, 4, 13, 11}, {4, 6, 5, 7}, {5, 7, 7, 8}, {7, 6, 9, 7},

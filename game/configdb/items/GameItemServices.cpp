@@ -146,8 +146,10 @@ int CGameItemServices::FindModeKind(int modeIndex)
 
 const char* CGameItemServices::GetHardPointName(int index)
 {
+    // The places of an item being composed are named by the slots their points serve; the
+    // record's own name ("Rail mount") only describes the point.
     const CHardPointRecord* point = g_GameConfigDB ? g_GameConfigDB->hardPointTable.GetAt(index) : nullptr;
-    return point ? point->name.c_str() : nullptr;
+    return point ? point->slotname.c_str() : nullptr;
 }
 
 const char* CGameItemServices::GetHardPointHelper(int index)

@@ -142,7 +142,7 @@ TEST(CGameItemServices, TablesOfTheLoadedDatabase)
         EXPECT_EQ(services.FindModeKind(c.modeIndex), c.kind);
     }
 
-    EXPECT_STREQ(services.GetHardPointName(1), "Underbarrel rail");
+    EXPECT_STREQ(services.GetHardPointName(1), "UNDERBARREL");   // the slot it serves, not its name
     EXPECT_STREQ(services.GetHardPointHelper(1), "helper_under");
     EXPECT_EQ(services.GetHardPointName(2), nullptr);
     EXPECT_EQ(services.GetHardPointHelper(-1), nullptr);

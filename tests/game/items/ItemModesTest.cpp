@@ -37,7 +37,8 @@ TEST_F(ItemModes, PositionsFollowTheReceptaclesHardPoints)
     EXPECT_EQ(list.GetPositionType(-1), -1);
     EXPECT_STREQ(list.GetReceptacleName().c_str(), "RiflePanel");
     EXPECT_EQ(list.FindPositionByTypeName("Underbarrel"), 2);
-    EXPECT_EQ(list.FindPositionByTypeName("underbarrel"), -1);
+    EXPECT_EQ(list.FindPositionByTypeName("underbarrel"), 2);   // slot names are compared ignoring case
+    EXPECT_EQ(list.FindPositionByTypeName("Underbarrels"), -1);
     EXPECT_EQ(list.FindPositionByTypeName("DronChassis"), -1);
     std::unique_ptr<CItem> scope = Make("Long scope");
     EXPECT_TRUE(list.CanAttachAt(1, scope.get()));
