@@ -4,7 +4,12 @@
 
 #include "tests/game/equipgui/SoldierPagesSupport.h"
 
+#include "libvorrel/core/MDSRecordFields.h"
+#include "libvorrel/core/MDSStream.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
+
+#include <fstream>
+#include <sstream>
 
 using namespace pagestest;
 
@@ -87,6 +92,40 @@ TEST_F(AttrsPage, ASoldierShowsHisFiguresAndADroneItsHitPointsOnly)
     EXPECT_EQ(TextOf(Find("SoldierHealth")), u"0 / 45");
     for (const char* icon : {"ControlProf01", "ControlProf02", "ControlProf03"})
         EXPECT_TRUE(Find(icon)->IsHidden()) << icon;
+}
+
+// The shipped experience ladder counts on the soldiers' own scale (100000 is none, a hundred to the
+// shown point): a new soldier shows none of the 120 points that make his second level, stays at
+// level one when his level is worked out, and reaches level two with them.
+TEST_F(AttrsPage, ANewSoldierClimbsTheShippedLadderFromItsFirstRung)
+{
+    std::ifstream in(std::string(TESSARINE_DATA_DIR) + "/Strategic/Configs/StratGame/Character/ExpLevel.txt",
+                     std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    TextLoader reader(bytes.data(), bytes.size());
+    CMDSStream stream(&reader);
+    db().expLevelTable.Records().clear();
+    ASSERT_EQ(db().expLevelTable.LoadSave(lsLoad | lsOpen | lsClose, &stream, "", 1), 0);
+    ASSERT_GT(db().expLevelTable.Count(), 1);
+
+    CStratUnit* soldier = Soldier(1, 1);
+    CCharacter& c = *soldier->GetCharacter();
+    EXPECT_EQ(c.UpdateLevel(), 1);
+    EXPECT_EQ(c.pointToDistributeCount, 0);
+    panel->Refresh(soldier);
+    EXPECT_EQ(TextOf(Find("SoldierLevel")), u"1");
+    EXPECT_EQ(TextOf(Find("SoldierExp")), u"0 / 120");
+
+    c.AddExperience(11900);
+    EXPECT_EQ(c.UpdateLevel(), 1);
+    c.AddExperience(100);
+    EXPECT_EQ(c.UpdateLevel(), 2);
+    EXPECT_EQ(c.pointToDistributeCount, 1);
+    panel->Refresh(soldier);
+    EXPECT_EQ(TextOf(Find("SoldierLevel")), u"2");
+    EXPECT_EQ(TextOf(Find("SoldierExp")), u"120 / 300");
 }
 
 TEST_F(AttrsPage, ABarTurnsGreenForARisenLevelAndTiledForARisenValue)
