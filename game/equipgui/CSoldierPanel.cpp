@@ -46,8 +46,9 @@ void CSoldierPanel::AttachFace(CGUIControl* face)
 {
     if (!face)
         return;
+    // The face keeps the style it moves and is dragged with (CXichtPanel::SetFaceStyle).
     face->SetMoveEnabled(true, 0);
-    face->SetDragEnabled(false);
+    face->SetDragEnabled(true);
     AddChild(face, false);
     face->SetPosX(m_faceX);
     face->SetPosY(m_faceY);

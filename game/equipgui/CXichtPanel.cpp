@@ -174,8 +174,11 @@ void CXichtPanel::DetachHead()
 
 void CXichtPanel::SetFaceStyle()
 {
+    // A face follows the pointer after a click on it, and a face pressed and pulled is dragged
+    // along at once; either way it is let go with the next release of the left button. Moving
+    // alone would leave a pressed and pulled face where it was.
     SetMoveEnabled(true, 0);
-    SetDragEnabled(false);
+    SetDragEnabled(true);
 }
 
 void CXichtPanel::ReleaseView()

@@ -167,7 +167,8 @@ TEST_F(FacePage, AFrameHoldsAFaceAtItsPlaceholdersPlace)
     EXPECT_EQ(moved->GetParent(), &frame);
     EXPECT_EQ(moved->GetPosX(), 12);
     EXPECT_EQ(moved->GetPosY(), 7);
-    EXPECT_FALSE(moved->IsDragEnabled());
+    EXPECT_TRUE(moved->IsMoveEnabled());
+    EXPECT_TRUE(moved->IsDragEnabled());
     std::unique_ptr<CGUIControl> copy(frame.Clone());
     EXPECT_TRUE(copy->IsClass("CSoldierPanel"));
 }
