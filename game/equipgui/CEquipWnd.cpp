@@ -26,6 +26,7 @@
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/windows/GUIScreen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -100,12 +101,7 @@ CEquipWnd::~CEquipWnd()
     bindings.clear();
     // Controls waiting for deletion go as the next frame would have let them go: a dragged control
     // let go of by its drag is no child anywhere, and the window's tree would not delete it.
-    for (CGUIWnd* control : deferredDeletes) {
-        if (CGUIHierarchyObject* parent = control->GetParent())
-            parent->RemoveChild(control);
-        delete control;
-    }
-    deferredDeletes.clear();
+    DeleteDeferred();
 }
 
 const char* CEquipWnd::GetClassName() const
@@ -467,19 +463,42 @@ void CEquipWnd::SelectNextPage(CGUITabSheet* sheet, bool backwards)
 
 void CEquipWnd::DeferDelete(CGUIWnd* control)
 {
-    if (control)
+    if (control && std::find(deferredDeletes.begin(), deferredDeletes.end(), control) == deferredDeletes.end())
         deferredDeletes.push_back(control);
+}
+
+void CEquipWnd::DeleteDeferred()
+{
+    // Every control leaves its parent before any is deleted, so that a control whose parent waits
+    // too is not deleted a second time with it.
+    const std::vector<CGUIWnd*> controls = std::move(deferredDeletes);
+    deferredDeletes.clear();
+    for (CGUIWnd* control : controls)
+        if (CGUIHierarchyObject* parent = control->GetParent())
+            parent->RemoveChild(control);
+    for (CGUIWnd* control : controls)
+        delete control;
+}
+
+void CEquipWnd::RemoveStoreEntry(CGUIListBox* list, int position)
+{
+    // The entry may be the control a drop is being delivered to (an item let go on its own entry
+    // comes back to the store as another entry): it leaves the list now and is deleted at the next
+    // frame, after the input that reached it has returned.
+    CGUIControl* entry = list ? list->GetItem(position) : nullptr;
+    if (!entry)
+        return;
+    if (list->GetSelectedItem() == entry)
+        list->SelectItem(-1, false);
+    if (CGUIHierarchyObject* parent = entry->GetParent())
+        parent->RemoveChild(entry);
+    DeferDelete(entry);
 }
 
 void CEquipWnd::OnUpdate()
 {
     CTeamScreen::OnUpdate();
-    for (CGUIWnd* control : deferredDeletes) {
-        if (CGUIHierarchyObject* parent = control->GetParent())
-            parent->RemoveChild(control);
-        delete control;
-    }
-    deferredDeletes.clear();
+    DeleteDeferred();
     const std::vector<std::pair<int, int>> queued = std::move(queuedQuickEquips);
     queuedQuickEquips.clear();
     for (const auto& [kind, id] : queued)
@@ -663,7 +682,7 @@ void CEquipWnd::FillStoreList()
                     ++position;
                 } else {
                     change();
-                    list->RemoveItem(position);
+                    RemoveStoreEntry(list, position);
                 }
             }
             continue;
@@ -694,7 +713,7 @@ void CEquipWnd::FillStoreList()
     }
     while (list->GetItemCount() > position) {
         change();
-        list->RemoveItem(list->GetItemCount() - 1);
+        RemoveStoreEntry(list, list->GetItemCount() - 1);
     }
     if (changed)
         list->EndUpdate();   // lays the list out and keeps the top of its view where it was

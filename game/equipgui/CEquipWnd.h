@@ -202,6 +202,8 @@ public:
     const std::vector<CGUIWnd*>& GetGridSquares() const { return gridSquares; }
     // The control is deleted at the start of the next frame.
     void DeferDelete(CGUIWnd* control);
+    void DeleteDeferred();
+    void RemoveStoreEntry(CGUIListBox* list, int position);   // deleted at the next frame
 
     // The command the shell answers with the next screen, posted with the window as sender (the
     // window hides first). Tests replace the posting.

@@ -1,10 +1,13 @@
-// Faces moved with the pointer through the window manager's input, as the player moves them: a
-// face of the soldiers' list taken onto an occupied squad place swaps the two soldiers, and a squad
-// face taken onto the list leaves the squad.
+// Faces and items moved with the pointer through the window manager's input, as the player moves
+// them: a face of the soldiers' list taken onto an occupied squad place swaps the two soldiers, a
+// squad face taken onto the list leaves the squad, and a composed store item picked up by a click
+// and let go on its own entry goes back to the store.
 #include "game/equipgui/CEquipWnd.h"
 
 #include "game/equipgui/CSoldierPanel.h"
 #include "game/equipgui/CXichtPanel.h"
+#include "game/items/CItem.h"
+#include "game/strat/economy/CStore.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/window/BasicApp.h"
@@ -101,6 +104,16 @@ protected:
         manager->HandleEvent(GUIWndManager::EV_MOUSE_MOVE, x - state.x, y - state.y, buttons, false, true);
         equip->OnUpdate();
     }
+    // A press and a release on the control's centre.
+    void Click(CGUIWnd* control)
+    {
+        ASSERT_NE(control, nullptr);
+        const int x = control->GetAbsoluteX() + control->GetWidth() / 2, y = control->GetAbsoluteY() + control->GetHeight() / 2;
+        MoveTo(x, y, 0);
+        manager->HandleEvent(GUIWndManager::EV_LBUTTON_DOWN, x, y, 1, false, true);
+        manager->HandleEvent(GUIWndManager::EV_LBUTTON_UP, x, y, 0, false, true);
+        equip->OnUpdate();
+    }
     // A press on the control's centre, held moves to the target's centre and the release there.
     void Drag(CGUIWnd* from, CGUIWnd* to)
     {
@@ -154,4 +167,40 @@ TEST_F(FaceDrag, ASquadFaceDraggedOntoTheListLeavesTheSquad)
     EXPECT_TRUE(barracks.IsInSquad(member->id));
     ASSERT_EQ(Available()->GetItemCount(), 1);
     EXPECT_EQ(ListFace(0)->GetUnit(), other);
+}
+
+// The composed rifle taken up comes back as an entry of its own; the entry it was let go on leaves
+// the list while the drop is still being delivered to it.
+TEST_F(FaceDrag, AComposedStoreItemLetGoOnItsOwnEntryGoesBackToTheStore)
+{
+    Recruit(0);
+    std::unique_ptr<CItem> rifle = table.Make("Assault rifle");
+    rifle->attachments.ReplaceAt(0, table.Make("Compensator"));
+    const int id = store.AddItem(std::move(rifle), 1);
+    equip->SetMode(0);
+    equip->Refresh();
+    CGUIWnd* control = CGUIWnd::AsWnd(equip->FindItemControl(0, id));
+    ASSERT_NE(control, nullptr);
+    const int x = control->GetAbsoluteX() + control->GetWidth() / 2, y = control->GetAbsoluteY() + control->GetHeight() / 2;
+    Click(control);   // taken up: it follows the pointer
+    ASSERT_NE(rules.GetMouseItem(), nullptr);
+    MoveTo(x, y, 0);
+    manager->HandleEvent(GUIWndManager::EV_LBUTTON_DOWN, x, y, 1, false, true);
+    manager->HandleEvent(GUIWndManager::EV_LBUTTON_UP, x, y, 0, false, true);
+    equip->OnUpdate();
+    EXPECT_EQ(rules.GetMouseItem(), nullptr);
+    EXPECT_EQ(equip->GetDraggedObject(), nullptr);
+    int fitted = 0;
+    for (const auto& item : store.items)
+        if (item->GetCount(1) > 0 && item->attachments.HasAny())
+            ++fitted;
+    EXPECT_EQ(fitted, 1);
+    CGUIListBox* list = dynamic_cast<CGUIListBox*>(equip->FindChild("Store"));
+    ASSERT_NE(list, nullptr);
+    int listed = 0;
+    int index = 0;
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        if (const CStoreItem* entry = store.FindById(list->GetItem(i)->GetTag(), index))
+            listed += entry->attachments.HasAny() ? 1 : 0;
+    EXPECT_EQ(listed, 1);
 }
