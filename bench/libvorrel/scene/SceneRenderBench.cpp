@@ -223,6 +223,14 @@ struct World
     SceneCamera* camera = nullptr;
 };
 
+// The calling thread's processor time in seconds.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 double Seconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
@@ -270,13 +278,14 @@ void BM_CullTenThousandNodes(benchmark::State& state)
     World world(NODES);
     world.DrawScene();   // captures the camera's frustum
     // Processor time, not wall time: on a shared machine the walk's cost is not the wait for a core.
-    // The walk runs on this thread alone while the rasteriser's threads sleep.
+    // The walk runs on this thread alone; the time is this thread's, since the rasteriser's threads
+    // may still be finishing the frames drawn before and would count in the process's time.
     double cullTime = 0.0;
     for (auto _ : state) {
         world.scene->GetSceneRoot()->MarkRecullMask(1u, true);
-        const std::clock_t t0 = std::clock();
+        const double t0 = ThreadSeconds();
         world.scene->CullView(0, UScene::CullNode, UScene::SetNodeVisibility);
-        cullTime += double(std::clock() - t0) / CLOCKS_PER_SEC;
+        cullTime += ThreadSeconds() - t0;
     }
     // Every model node and each of its leaves is one node of the walk.
     const double walked = double(NODES) * (MESHES_PER_NODE + 1);
