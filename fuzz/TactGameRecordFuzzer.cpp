@@ -2,6 +2,9 @@
 // logger, objectives, area effects, views, placed items and title), read from the input through the
 // record file reader inside the returning scope, as the program reads a save, into a game whose
 // mission has the managers of a small map; a game that read it runs a few ticks and is saved again.
+// Besides the seeds written here, fuzz/seeds holds the tactical part of a real mission's save (the
+// glass grove's second phase, about 700 KB, hence the harness's larger input limit in scripts/fuzz):
+// it reads up to the first record that names a map other than the small one.
 #include "fuzz/DebriefingFuzzSupport.h"
 #include "fuzz/RecordFuzzSupport.h"
 #include "game/map/areas/CAreasMng.h"
