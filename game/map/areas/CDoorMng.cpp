@@ -81,8 +81,22 @@ void CDoorMng::CollectPieces(std::vector<CNodeInfoDoor*>& pieces) const
         pieces.push_back(static_cast<CNodeInfoDoor*>(node));
 }
 
+// A mission makes its node, area and platform managers around this one, some after it: links that
+// construction found no manager for are taken from the game's managers before the doors are built
+// or relinked, else a mission would have no doors at all.
+void CDoorMng::TakeGameLinks()
+{
+    if (!m_nodes)
+        m_nodes = dynamic_cast<CNodesInfoMng*>(GetManager(TMS_NODES_INFO));
+    if (!m_areas)
+        m_areas = dynamic_cast<CAreaMng*>(GetManager(TMS_AREA));
+    if (!m_platforms)
+        m_platforms = dynamic_cast<CPlatformMng*>(GetManager(TMS_PLATFORM));
+}
+
 void CDoorMng::BuildDoors()
 {
+    TakeGameLinks();
     ClearDoors();
     std::vector<CNodeInfoDoor*> pieces;
     CollectPieces(pieces);
@@ -99,6 +113,7 @@ void CDoorMng::BuildDoors()
 
 void CDoorMng::OnLoaded()
 {
+    TakeGameLinks();
     std::vector<CNodeInfoDoor*> pieces;
     CollectPieces(pieces);
     for (size_t i = 0; i < m_doors.size(); ++i) {

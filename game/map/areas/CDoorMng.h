@@ -115,6 +115,8 @@ public:
 
 private:
     bool IsValid(int index) const { return index >= 0 && index < int(m_doors.size()); }
+    // The managers the doors use that were not there when this one was made, taken from the game.
+    void TakeGameLinks();
     void CollectPieces(std::vector<CNodeInfoDoor*>& pieces) const;
     Vector3 FieldCentre(const SFieldId& field) const;
 

@@ -200,11 +200,18 @@ protected:
         CGUIWnd* launch = CGUIWnd::AsWnd(briefing->FindChild("ButtonLaunch"));
         ASSERT_NE(launch, nullptr);
         briefing->HandleEvent("ButtonLaunch", CBriefingWnd::EV_CLICKED, launch);
-        // The deployment's offered landing point is confirmed.
-        for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asDeployment; ++frame)
+        // The deployment's offered landing point is confirmed; a phase without a deployment stage
+        // goes straight into the mission.
+        const auto landed = [this] {
+            const int state = shell.game->GetState();
+            return state == CGameApp::asDeployment || state == CGameApp::asTacticalGame;
+        };
+        for (int frame = 0; frame < 60 && !landed(); ++frame)
             shell.Frame();
-        ASSERT_EQ(shell.game->GetState(), CGameApp::asDeployment);
-        ASSERT_NO_FATAL_FAILURE(ConfirmDeployment(*shell.game));
+        if (shell.game->GetState() != CGameApp::asTacticalGame) {
+            ASSERT_EQ(shell.game->GetState(), CGameApp::asDeployment);
+            ASSERT_NO_FATAL_FAILURE(ConfirmDeployment(*shell.game));
+        }
         ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
     }
 

@@ -5,9 +5,13 @@
 // plays on. The loaded frame is kept as build/sanitize/pictures/saved-mission-loaded.png.
 // A save whose mission names a map that cannot be built (its template name changed in the saved
 // record) ends on the main menu with the load failure's message, kept as
-// build/sanitize/pictures/saved-mission-broken-map.png.
+// build/sanitize/pictures/saved-mission-broken-map.png. The glass grove's second phase, a saved
+// scene with doors and a destructible piece, is saved and loaded with a door open and the piece half
+// broken.
 
+#include "game/configdb/core/GameConfigDB.h"
 #include "game/configdb/tables/MissionRecords.h"
+#include "game/map/areas/CDoorMng.h"
 #include "game/map/generator/CSceneGenerator.h"
 #include "game/map/paths/CNodeInfo.h"
 #include "game/map/paths/CNodesInfoMng.h"
@@ -751,6 +755,90 @@ TEST_F(SavedMission, AMissionSavedLoadedAndSavedAgainWritesTheSameRecords)
         std::ofstream(std::string(keep) + "-b-strat.txt", std::ios::binary) << stratB;
     }
     EXPECT_EQ(RecordDiff(tactA2, tactB), "");
+    EXPECT_EQ(RecordDiff(stratA2, stratB), "");
+}
+
+// The second phase of the glass grove (a saved scene with two doors and a destructible piece),
+// laid out as a mission places its squad: after play with a door opened and the destructible piece
+// at half its hit points, the mission is saved and loaded from inside it; the loaded mission has its
+// doors, the opened one open, and the piece at the hit points it was saved with. The tactical parts
+// of a second save of the original and of a save of the loaded game are kept when SAVED_MISSION_KEEP
+// names a path prefix (the tactical record harness is seeded from them).
+TEST_F(SavedMission, TheGrovesSecondPhaseKeepsItsOpenDoorAndItsHalfBrokenPieceThroughALoad)
+{
+    ASSERT_TRUE(shell.game->GetProfileManager()->CreateProfile(profiletest::Name(u"Grove"), 1, nullptr));
+    ASSERT_NO_FATAL_FAILURE(LaunchFirstMission(0, [](CMission& mission) {
+        const CMissionTemplateRecord* grove = g_GameConfigDB->missionTemplateTable.GetUsable("grove_a");
+        ASSERT_NE(grove, nullptr);
+        mission.SetTemplate(grove);
+        mission.missionPhase = 1;
+    }));
+    AnswerDialogs(false);
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    ASSERT_STREQ(first->GetPhaseFileName(), "Tactical/Maps/grove_a/phase2.txt");
+    auto* doors = dynamic_cast<CDoorMng*>(game->GetManager(TMS_DOOR));
+    auto* nodes = dynamic_cast<CNodesInfoMng*>(game->GetManager(TMS_NODES_INFO));
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(doors, nullptr);
+    ASSERT_NE(nodes, nullptr);
+    ASSERT_NE(units, nullptr);
+    ASSERT_EQ(doors->GetDoorCount(), 2);
+    std::vector<CNodeInfo*> pieces;
+    nodes->CollectByKind(NIK_DESTRUCT, pieces);
+    ASSERT_FALSE(pieces.empty());
+    auto* piece = dynamic_cast<CNodeInfoDestruct*>(pieces.front());
+    ASSERT_NE(piece, nullptr);
+    ASSERT_GT(piece->hpMax, 1);
+
+    if (const int slot = FirstPlacedSlot(*units); slot >= 0)
+        units->MoveForTime(units->GetSlotUnit(slot)->id, 600);
+    PlayTicks(*game, 150);
+    ASSERT_TRUE(doors->Open(0));
+    piece->TakeDamage(piece->hpMax / 2);
+    const int halfHp = piece->hp;
+    ASSERT_GT(halfHp, 0);
+    ASSERT_LT(halfHp, piece->hpMax);
+    PlayTicks(*game, 150);
+    Frames(2);
+
+    const bool openAtSave[2] = {doors->IsOpen(0), doors->IsOpen(1)};
+    CSaveManager* saves = shell.game->GetSaveManager();
+    ASSERT_NE(saves, nullptr);
+    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Grove A"), nullptr, 1, false, ""));
+    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Grove A2"), nullptr, 1, false, ""));
+    const std::string tactA2 = ArchivePart(*saves, SaveIndexOf(u"Grove A2"), "tact_game");
+    const std::string stratA2 = ArchivePart(*saves, SaveIndexOf(u"Grove A2"), "strat_game");
+    ASSERT_FALSE(tactA2.empty());
+    ASSERT_FALSE(stratA2.empty());
+
+    saves->SelectSave(SaveIndexOf(u"Grove A"));
+    ASSERT_GE(saves->GetSelectedSave(), 0);
+    shell.game->DispatchCommand(111, nullptr, 0);
+    ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
+    ASSERT_FALSE(shell.game->HasLoadFailed());
+    CTactGame* loaded = CTactGame::GetCurrent();
+    ASSERT_NE(loaded, nullptr);
+    auto* loadedDoors = dynamic_cast<CDoorMng*>(loaded->GetManager(TMS_DOOR));
+    auto* loadedNodes = dynamic_cast<CNodesInfoMng*>(loaded->GetManager(TMS_NODES_INFO));
+    ASSERT_NE(loadedDoors, nullptr);
+    ASSERT_NE(loadedNodes, nullptr);
+    ASSERT_EQ(loadedDoors->GetDoorCount(), 2);
+    EXPECT_EQ(loadedDoors->IsOpen(0), openAtSave[0]);
+    EXPECT_EQ(loadedDoors->IsOpen(1), openAtSave[1]);
+    std::vector<CNodeInfo*> loadedPieces;
+    loadedNodes->CollectByKind(NIK_DESTRUCT, loadedPieces);
+    ASSERT_EQ(loadedPieces.size(), pieces.size());
+    auto* loadedPiece = dynamic_cast<CNodeInfoDestruct*>(loadedPieces.front());
+    ASSERT_NE(loadedPiece, nullptr);
+    EXPECT_EQ(loadedPiece->hp, halfHp);
+    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Grove B"), nullptr, 1, false, ""));
+    const std::string tactB = ArchivePart(*saves, SaveIndexOf(u"Grove B"), "tact_game");
+    const std::string stratB = ArchivePart(*saves, SaveIndexOf(u"Grove B"), "strat_game");
+    if (const char* keep = std::getenv("SAVED_MISSION_KEEP")) {
+        std::ofstream(std::string(keep) + "-grove-a2-tact.txt", std::ios::binary) << tactA2;
+        std::ofstream(std::string(keep) + "-grove-b-tact.txt", std::ios::binary) << tactB;
+    }
     EXPECT_EQ(RecordDiff(stratA2, stratB), "");
 }
 
