@@ -35,6 +35,10 @@ bool StrategicAIGlobe::FindBase(const char* stringId, int& base, int& area)
 void StrategicAIGlobe::PlaceTerminal(int base)
 {
     m_store.basesList.PlaceTerminal(base);
+    // The player's main base needs no track to reach it: its terminal is finished at once and the
+    // base becomes operational, so that buildings can be placed in it.
+    if (CBase* record = m_store.basesList.Get(base))
+        record->MakeOperational(true);
 }
 
 int StrategicAIGlobe::GetBaseState(int base) const

@@ -450,3 +450,62 @@ TEST_F(ShippedNewGame, EveryTechnologyFindsItsLaboratory)
     }
     EXPECT_GT(withLaboratory, 0);
 }
+
+// The way a new game without the tutorial gives the player his first capital: the story's first
+// mission, made at the home capital in the first game hour, is won; its outcome makes the home base
+// the player's main base, so that the player holds the home capital and "Middle Europe_20", the
+// areas around them become known, a click on one of them selects it, and a mission can be asked for
+// there.
+TEST_F(ShippedNewGame, WinningTheFirstMissionGivesThePlayerTheHomeCapital)
+{
+    root->InitNewGame();
+    RunTo(game->time.time + 3600);
+    const int home = game->FindHomeArea();
+    ASSERT_GE(home, 0);
+    CMission* first = nullptr;
+    for (int i = 0; i < game->missionManager.GetMissionCount() && !first; ++i)
+        if (CMission* mission = game->missionManager.GetMission(i); mission && mission->isStoryMission)
+            first = mission;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->missionStoryOrigin, 23);
+    EXPECT_EQ(first->locationId, home);
+    EXPECT_TRUE(first->shown);
+    // Before it, the player holds nothing and knows no area: nothing on the globe can be selected.
+    Player& player = game->strategicAI.player;
+    EXPECT_FALSE(player.OwnsCapitalArea());
+    CGeoAreas& areas = globe->geoGameStruct.geoAreasList;
+    int selectable = 0;
+    for (size_t a = 0; a < areas.size(); ++a)
+        selectable += globe->CanSelectArea(int(a)) ? 1 : 0;
+    EXPECT_EQ(selectable, 0);
+
+    // Won in the tactical game and handed back through the globe, as the debriefing does.
+    first->playerVictory = true;
+    globe->OnMissionFinished(*first, 0);
+    EXPECT_TRUE(player.OwnsCapitalArea());
+    EXPECT_EQ(player.mainAreaId, home);
+    EXPECT_EQ(areas[size_t(home)].areaeOwner, AREA_PLAYER);
+    const int middle = areas.FindByTextId("Middle Europe_20");
+    ASSERT_GE(middle, 0);
+    EXPECT_EQ(areas[size_t(middle)].areaeOwner, AREA_PLAYER);
+    const CBase* base = globe->geoGameStruct.basesList.Get(areas[size_t(home)].baseIndex);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->state, BASE_OPERATIONAL);
+
+    // A neighbour of the home capital that another power holds: known now, and a click on its base's
+    // point selects it; a mission can be asked for there.
+    int neighbour = -1;
+    for (const AreaNeighbour& next : areas[size_t(home)].neighbours)
+        if (neighbour < 0 && next.area >= 0 && areas[size_t(next.area)].areaeOwner != AREA_PLAYER &&
+            areas[size_t(next.area)].baseIndex >= 0)
+            neighbour = next.area;
+    ASSERT_GE(neighbour, 0);
+    EXPECT_TRUE(globe->CanSelectArea(neighbour));
+    const GeoPoint* point = globe->geoGameStruct.geoPointsList.Get(game->strategicAI.AreaGeoPoint(neighbour));
+    ASSERT_NE(point, nullptr);
+    EXPECT_FALSE(globe->Click(point->longitude, point->latitude));
+    EXPECT_EQ(globe->selectedAreaId, neighbour);
+    EXPECT_FALSE(globe->HasVisibleAreaMission(neighbour, true));
+    EXPECT_GE(globe->RequestMissionForSelectedArea(), 0);
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
