@@ -734,12 +734,105 @@ void CTactGame::PlaceSquadAtEntry(const std::vector<int>& unitIds)
                 fields.push_back(field);
         }
     const int direction = GetCapsuleDirection();
+    using FieldKey = std::tuple<int, int, int>;
+    auto keyOf = [](const SFieldId& f) { return FieldKey{f.pId, f.x, f.y}; };
+    std::set<FieldKey> inside;
+    for (const SFieldId& f : fields)
+        inside.insert(keyOf(f));
+    // The capsule's way out: every field outside its deck that a soldier steps onto from a deck
+    // field he can stand on, with the field beyond it and the two beside it. Nobody is set down
+    // there, so that a soldier on the deck always has open ground to walk out onto (soldiers set
+    // down in the doorway or beside it would shut the ones inside in).
+    std::set<FieldKey> wayOut;
+    std::vector<SFieldId> doorways;
+    olk::CAString component;
+    CTactUnit* probe = unitMng->GetUnit(unitIds.front());
+    if (probe && areaMng && m_playerEntryAreaId >= 0 && areaMng->GetComponentName(m_playerEntryAreaId, component) &&
+        std::strcmp(component.c_str(), CAPSULE_INN) == 0)
+        for (const SFieldId& f : fields) {
+            if (!platformMng->IsValidField(f) || !probe->CanStandAt(f, false))
+                continue;
+            for (int d = 0; d < 8; d += 2) {
+                SFieldId out;
+                if (!platformMng->GetNeighbourField(f, d, out) || inside.count(keyOf(out)) ||
+                    !probe->CanStandAt(out, false))
+                    continue;
+                if (wayOut.insert(keyOf(out)).second)
+                    doorways.push_back(out);
+                for (int e : {d, (d + 2) % 8, (d + 6) % 8}) {
+                    SFieldId next;
+                    if (platformMng->GetNeighbourField(out, e, next) && !inside.count(keyOf(next)))
+                        wayOut.insert(keyOf(next));
+                }
+            }
+        }
+    // Every soldier set down must keep a way onto open ground while the others stand where they
+    // were set down: from his field, over fields he can stand on, he reaches `need` fields off the
+    // deck (a soldier in a one-field doorway, or two at the ends of a row between the capsule and
+    // the map's edge, would shut the others in). `need` is half of what the doorways open onto
+    // with nobody set down yet, at most OPEN_GROUND / 2.
+    constexpr size_t OPEN_GROUND = 64;
+    auto groundReached = [&](CTactUnit* unit, const std::vector<SFieldId>& from, size_t cap) {
+        std::set<FieldKey> reached;
+        std::deque<SFieldId> front;
+        size_t outside = 0;
+        for (const SFieldId& f : from)
+            if (reached.insert(keyOf(f)).second) {
+                front.push_back(f);
+                outside += inside.count(keyOf(f)) == 0;
+            }
+        while (!front.empty() && outside < cap) {
+            const SFieldId f = front.front();
+            front.pop_front();
+            for (int d = 0; d < 8; d += 2) {
+                SFieldId n;
+                if (platformMng->GetNeighbourField(f, d, n) && !reached.count(keyOf(n)) &&
+                    unit->CanStandAt(n, true)) {
+                    reached.insert(keyOf(n));
+                    front.push_back(n);
+                    outside += inside.count(keyOf(n)) == 0;
+                }
+            }
+        }
+        return outside;
+    };
+    size_t need = 0;
+    if (!doorways.empty())
+        need = std::max<size_t>(1, groundReached(probe, doorways, OPEN_GROUND) / 2);
+    std::vector<std::pair<CTactUnit*, SFieldId>> standing;
+    // A field for the unit: he can stand there, and off the deck his footprint leaves the capsule's
+    // way out free.
+    auto canTake = [&](CTactUnit* unit, const SFieldId& field) {
+        if (!unit || !platformMng->IsValidField(field) || !unit->CanStandAt(field, true))
+            return false;
+        if (inside.count(keyOf(field)))
+            return true;
+        std::vector<SFieldId> covered{field};
+        platformMng->CollectFootprintFields(field, unit->defaultShapeId, covered, false);
+        for (const SFieldId& f : covered)
+            if (wayOut.count(keyOf(f)))
+                return false;
+        return true;
+    };
+    // The unit set down there: he and everyone set down before him still walk out onto open
+    // ground; otherwise he is taken off the map again.
+    auto setDown = [&](CTactUnit* unit, const SFieldId& field) {
+        if (!canTake(unit, field) || !unit->Place(field, direction))
+            return false;
+        bool open = need == 0 || groundReached(unit, {field}, need) >= need;
+        for (size_t k = 0; open && k < standing.size(); ++k)
+            open = groundReached(standing[k].first, {standing[k].second}, need) >= need;
+        if (!open) {
+            unit->Unplace();
+            return false;
+        }
+        standing.emplace_back(unit, field);
+        return true;
+    };
     // The entry area's fields first, then outward from them step by step, so a small area still
     // takes the whole squad beside it.
     std::deque<SFieldId> open(fields.begin(), fields.end());
-    std::set<std::tuple<int, int, int>> seen;
-    for (const SFieldId& f : fields)
-        seen.insert({f.pId, f.x, f.y});
+    std::set<FieldKey> seen = inside;
     size_t next = 0;
     int looked = 0;
     while (next < unitIds.size() && !open.empty() && looked < 4096) {
@@ -747,7 +840,7 @@ void CTactGame::PlaceSquadAtEntry(const std::vector<int>& unitIds)
         open.pop_front();
         ++looked;
         CTactUnit* unit = unitMng->GetUnit(unitIds[next]);
-        if (unit && platformMng->IsValidField(field) && unit->CanStandAt(field, true) && unit->Place(field, direction))
+        if (setDown(unit, field))
             ++next;
         for (int d = 0; d < 8; d += 2) {
             SFieldId neighbour;
@@ -777,7 +870,7 @@ void CTactGame::PlaceSquadAtEntry(const std::vector<int>& unitIds)
         std::sort(nearest.begin(), nearest.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (size_t k = 0; k < nearest.size() && k < 4096 && next < unitIds.size(); ++k) {
             CTactUnit* unit = unitMng->GetUnit(unitIds[next]);
-            if (unit && unit->CanStandAt(nearest[k].second, true) && unit->Place(nearest[k].second, direction))
+            if (setDown(unit, nearest[k].second))
                 ++next;
         }
     }

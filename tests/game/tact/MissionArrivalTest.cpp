@@ -8,6 +8,7 @@
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/map/generator/CSceneGenerator.h"
 #include "game/map/generator/GeneratorHelpers.h"
+#include "game/map/paths/CPathMng.h"
 #include "game/strat/people/CBarracks.h"
 #include "game/strat/people/CCharacter.h"
 #include "game/strat/missions/CMission.h"
@@ -662,6 +663,50 @@ TEST_F(MissionArrival, WithoutCapsuleScenesTheCapsuleComponentLandsTheSquadInIt)
         if (slot == 0)
             EXPECT_NEAR(at.z, 10.0f, 1.0f);
     }
+}
+
+// A squad larger than the capsule's deck: the soldiers who do not fit stand around the capsule but
+// never on its way out, so every soldier, on the deck or beside it, walks to open ground by a path
+// while the others stand where they were set down.
+TEST_F(MissionArrival, EverySoldierSetDownAtTheCapsuleHasAPathOutOntoOpenGround)
+{
+    row.phaseList[0].deploy = 1;
+    Enlist(5);
+    game->PrepareDeployment(&mission, 0);
+    game->CapsuleModel(1).pointIndex = 2;
+    game->StoreDeploymentPoint();
+    ASSERT_TRUE(game->LoadScene(&mission, &squad, nullptr, 1000, false));
+    const int entry = AreaMng()->FindComponentArea("Entry_area", "capsule_inn");
+    ASSERT_GE(entry, 0);
+    std::vector<SFieldId> deck;
+    ASSERT_TRUE(AreaMng()->GetAreaFields(entry, deck));
+    ASSERT_FALSE(deck.empty());
+    // The capsule's deck lies on the map's ground: every field of it within the yard.
+    for (const SFieldId& field : deck) {
+        Vector3 at;
+        ASSERT_TRUE(Platforms()->GetFieldPosition(field, at));
+        EXPECT_GT(at.x, 0.0f);
+        EXPECT_LT(at.x, 1000.0f);
+        EXPECT_GT(at.y, 0.0f);
+        EXPECT_LT(at.y, 1000.0f);
+    }
+    auto* paths = dynamic_cast<CPathMng*>(game->GetManager(TMS_PATH));
+    ASSERT_NE(paths, nullptr);
+    // Open ground well away from the capsule (at 800..900 x 500..600).
+    const SFieldId away = FieldAt(425.0f, 225.0f);
+    int onDeck = 0;
+    for (int slot = 0; slot < 5; ++slot) {
+        CTactUnit* unit = Units()->GetSlotUnit(slot);
+        ASSERT_NE(unit, nullptr);
+        ASSERT_TRUE(unit->IsPlaced()) << slot;
+        const SFieldId standing = unit->GetLastPlannedField();
+        onDeck += std::find(deck.begin(), deck.end(), standing) != deck.end();
+        std::vector<SPathStep> steps;
+        EXPECT_TRUE(paths->FindPath(standing, SPathRequest::ForTarget(away), 0, steps, unit->GetId(), 2))
+            << "soldier " << slot << " is shut in";
+        EXPECT_FALSE(steps.empty()) << slot;
+    }
+    EXPECT_GE(onDeck, 1);
 }
 
 TEST_F(MissionArrival, WithNeitherCapsuleTheSquadLandsOnTheMapsEntryArea)
