@@ -1154,11 +1154,18 @@ Node SoldierPanel(int slot)
         AddLook(mark, CELL);
         enchants.children.push_back(std::move(mark));
     }
+    // The activity and the trainings take the look of an icon template (its colours where it has no
+    // model) and tell what they show in a tooltip: controls, as the status marks are.
+    auto mark = [](const std::string& name, int x, int y, int w, int h) {
+        Node node = Make("CONTROL", name, x, y, w, h);
+        AddLook(node, CELL);
+        return node;
+    };
     std::vector<Node> children = {std::move(portrait), std::move(health), std::move(fireMode),
                                   Button("ButtonAliens", 64, 40, 34, 18, ""), Label("PanelPlaned", 64, 60, 34, 18),
-                                  Picture("Activity", 64, 80, 16, 16)};
+                                  mark("Activity", 64, 80, 16, 16)};
     for (int training = 1; training <= 3; ++training)
-        children.push_back(Picture("ControlTraining" + std::to_string(training), 2 + (training - 1) * 20, 92, 18, 10));
+        children.push_back(mark("ControlTraining" + std::to_string(training), 2 + (training - 1) * 20, 92, 18, 10));
     children.push_back(WeaponView("ControlWeapon", 2, 104, 76, 40));
     children.push_back(WeaponView("ControlWeaponLeft", 2, 104, 37, 40));
     children.push_back(WeaponView("ControlWeaponRight", 41, 104, 37, 40));
@@ -1316,8 +1323,12 @@ Node TactGame()
                        {Button("ButtonQuickSave", 6, 4, 80, 24, "ID_QUICK_SAVE"),
                         Button("ButtonQuickLoad", 90, 4, 80, 24, "ID_QUICK_LOAD"),
                         Toggle("CheckboxMap", 174, 4, 48, 24, "ID_MAP")});
+    // The story's spoken lines over the scene, which is mostly dark: light letters.
     Node titles = Make("LABEL", "LabelTitles", 112, 560, 800, 24);
-    titles.properties.push_back(Text("", -1, 2));
+    std::string title = "TEXT \"\" POSX_CENTER 0 POSY 2 FONT \"normal\" TEXT_COLOR";
+    for (const char* state : {"DEFAULT", "FOCUSED", "ACTIVE", "FOCUSED_AND_ACTIVE", "PRESSED", "DISABLED"})
+        title += std::string(" TEXT_COLOR_") + state + " 250 244 214";
+    titles.properties.push_back(title + " END_OF_TEXT_COLOR END_OF_TEXT");
     Node icons = Icons();
     return With(std::move(window),
                 {std::move(clipping), Custom("LOG_CONSOLE", "ConsoleBox", 6, 6, 360, 90), std::move(squad), AmmoBars(),
