@@ -1128,9 +1128,15 @@ Node SoldierPanel(int slot)
     const std::string n = std::to_string(slot + 1);
     Node panel = Panel("PanelSoldier" + n, slot * SOLDIER_W, 0, SOLDIER_W, SOLDIER_H);
     Node portrait = Custom("TACT_XICHT_PANEL", "PanelPortrait", 2, 20, 60, 60);
-    // The face's name stands above it; the frame round the face of a selected soldier takes his
-    // slot's colour.
-    portrait.children.push_back(Label("LabelName", 0, -18, 96, 16));
+    // The face's name stands above it on a plate that the squad panel tints: a selected soldier's
+    // plate in his slot's colour under black letters, another's black under letters in that colour
+    // (a bare label has nothing to tint and leaves black letters on the dark panel). The frame round
+    // the face of a selected soldier takes his slot's colour.
+    Node name = Make("LABEL", "LabelName", 0, -16, 96, PROGRESS_HEIGHT);
+    name.properties.push_back(std::string("MODEL MODEL1 \"") + PROGRESS_PIECE +
+                              "\" LEFT_RIGHT_ORIENTATION INITIAL_SIZE 96 END_OF_MODEL");
+    name.properties.push_back(Text("", 2, 0));
+    portrait.children.push_back(std::move(name));
     portrait.children.push_back(
         Frame("CONTROL", "LabelSelection", 0, 0, 60, 60, {{255, 255, 255}, {255, 255, 255}, {255, 255, 255}}));
     // The health bar's four segments: hit points, then the stun, temporary and permanent damage.
@@ -1161,8 +1167,11 @@ Node SoldierPanel(int slot)
         AddLook(node, CELL);
         return node;
     };
+    // The time still planned, in light letters on the dark panel.
+    Node planned = Make("LABEL", "PanelPlaned", 64, 60, 34, 18);
+    planned.properties.push_back(LightText(2, 2, "normal"));
     std::vector<Node> children = {std::move(portrait), std::move(health), std::move(fireMode),
-                                  Button("ButtonAliens", 64, 40, 34, 18, ""), Label("PanelPlaned", 64, 60, 34, 18),
+                                  Button("ButtonAliens", 64, 40, 34, 18, ""), std::move(planned),
                                   mark("Activity", 64, 80, 16, 16)};
     for (int training = 1; training <= 3; ++training)
         children.push_back(mark("ControlTraining" + std::to_string(training), 2 + (training - 1) * 20, 92, 18, 10));
