@@ -9,6 +9,7 @@
 #include "libvorrel/gui/controls/CGUIToolTip.h"
 #include "libvorrel/gui/cursors/GUIReplay.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
+#include "libvorrel/gui/windows/GUIFixedFrame.h"
 #include "libvorrel/gui/cursors/GUICursors.h"
 #include "libvorrel/multimedia/MusicEngine.h"
 #include "libvorrel/multimedia/NewSoundEngine.h"
@@ -188,6 +189,22 @@ void GUIWndManager::RequestQuit()
         plat::PostMessage(m_desktop->GetWindowHandle(), plat::WM_APP_EXIT, 0, 0);
 }
 
+namespace {
+
+uint32_t s_fixedFrameMs = 0;
+
+} // namespace
+
+void SetGuiFixedFrameTime(uint32_t ms)
+{
+    s_fixedFrameMs = ms;
+}
+
+uint32_t GetGuiFixedFrameTime()
+{
+    return s_fixedFrameMs;
+}
+
 void GUIWndManager::FrameTick(Timer& stopwatch)
 {
     uint32_t ms = stopwatch.ElapsedMs();
@@ -211,6 +228,10 @@ void GUIWndManager::FrameTick(Timer& stopwatch)
         } else {
             EndReplay();
         }
+    }
+    if (s_fixedFrameMs > 0 && !m_replaying) {
+        ms = s_fixedFrameMs;
+        paced = false;
     }
     // A limit of 0 or below paces nothing.
     if (paced && m_fpsLimit > 0 && ms < uint32_t(1000 / m_fpsLimit)) {

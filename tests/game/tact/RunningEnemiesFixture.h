@@ -3,7 +3,8 @@
 // The enemies of a new game's first mission brought within sight of the player's soldiers: the
 // running-enemies tests' fixture. The mission gets the raiding party when its origin names no
 // opponents; the living units of the hostile AI squads are set down five to nine fields from the
-// first soldier; the game runs a number of ticks with a check looked at every frame.
+// first soldier; the game runs a number of ticks with a check looked at every frame, each frame two
+// ticks long whatever the machine's speed.
 
 #include "game/configdb/core/GameConfigDB.h"
 #include "game/items/CInventory.h"
@@ -15,6 +16,7 @@
 #include "game/units/manager/CSquadMng.h"
 #include "game/units/manager/CUnitMng.h"
 #include "game/units/unit/CTactUnit.h"
+#include "libvorrel/gui/windows/GUIFixedFrame.h"
 #include "tests/game/tact/RunningMissionFixture.h"
 
 #include <gtest/gtest.h>
@@ -96,20 +98,31 @@ protected:
         Frames(3);
     }
 
+    void TearDown() override
+    {
+        SetGuiFixedFrameTime(0);
+        RunningMissionFixture::TearDown();
+    }
+
     // The game runs for the ticks (or until the check says stop), the check looked at every frame.
-    // The clock runs at the fastest speed, as a player waiting for the enemies would set it: every
-    // tick is run as at the normal speed, in half as many frames.
+    // The clock runs at the fastest speed, as a player waiting for the enemies would set it (twice
+    // the normal rate: a tick every 17 ms), and every frame lasts two of its ticks however long the
+    // machine took to draw it: the run counts frames and ticks, never seconds, so that a busy machine
+    // plays it as an idle one does (the scene's animations keep step with the ticks too).
     void Run(int ticks, const std::function<bool()>& check = {})
     {
+        static constexpr uint32_t FRAME_MS = 34;
         const int32_t start = game->GetGameTick();
         game->SetGameSpeed(3);
-        for (int frame = 0; frame < 40 * ticks && game->GetGameTick() - start < ticks &&
+        SetGuiFixedFrameTime(FRAME_MS);
+        for (int frame = 0; frame < ticks + 10 && game->GetGameTick() - start < ticks &&
                             shell.game->GetState() == CGameApp::asTacticalGame;
              ++frame) {
             shell.App().Idle();
             if (check && check())
                 break;
         }
+        SetGuiFixedFrameTime(0);
     }
 
     // Every item of the hands, the belt and the backpack is taken from the unit.

@@ -1,6 +1,7 @@
 #include "libvorrel/gui/windows/GUIWndManager.h"
 
 #include "libvorrel/gui/windows/CGUIWnd.h"
+#include "libvorrel/gui/windows/GUIFixedFrame.h"
 #include "libvorrel/window/BasicApp.h"
 #include "libvorrel/window/DesktopWnd.h"
 #include "libvorrel/core/LogTypes.h"
@@ -234,6 +235,32 @@ TEST_F(GUIWndManagerTest, LimitsOfZeroAndBelowPaceNothing)
             EXPECT_LT(took, 200u) << c.limit;
         }
     }
+}
+
+// A fixed frame length: each frame advances the clock and the timers by exactly that, sleeps nothing
+// for the frame limit, and a length of 0 gives the real time back.
+TEST_F(GUIWndManagerTest, AFixedFrameTimeAdvancesTheClockByItWhateverTheFrameTook)
+{
+    Timer timer;
+    uint32_t periods = 0;
+    timer.AddCountingCallback(10, CountPeriods, &periods);
+    timer.ElapsedMs();
+    m_manager->SetFpsLimit(4);   // 250 ms a frame, were it paced
+    SetGuiFixedFrameTime(33);
+    const uint32_t before = m_manager->GetGuiClock();
+    const uint32_t start = plat::GetTickCount();
+    for (int frame = 0; frame < 3; ++frame)
+        m_manager->FrameTick(timer);
+    const uint32_t took = plat::GetTickCount() - start;
+    SetGuiFixedFrameTime(0);
+    EXPECT_EQ(m_manager->GetGuiClock() - before, 99u);
+    EXPECT_EQ(periods, 9u);
+    EXPECT_LT(took, 200u) << "the frame limit slept";
+    EXPECT_EQ(GetGuiFixedFrameTime(), 0u);
+    // The real time again: the frame limit paces.
+    m_manager->FrameTick(timer);
+    EXPECT_GE(m_manager->GetGuiClock() - before, 99u + 240u);
+    m_manager->SetFpsLimit(0);
 }
 
 TEST_F(GUIWndManagerTest, MasterGeneratorGivesReplayableSeeds)
