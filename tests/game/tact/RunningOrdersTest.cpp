@@ -22,10 +22,11 @@
 #include "platform/PlatKeys.h"
 #include "platform/PlatMessage.h"
 #include "platform/PlatWindow.h"
-#include "tests/game/tact/RunningMissionFixture.h"
+#include "tests/game/tact/RunningOrdersFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -36,99 +37,10 @@
 
 namespace {
 
-class RunningOrders : public tacttest::RunningMissionFixture
+class RunningOrders : public tacttest::RunningOrdersFixture
 {
 protected:
     void Picture(const char* name) { RunningGlobe::Picture(std::string("running-orders-") + name, "orders.tga"); }
-
-    plat::WindowHandle Handle() const { return shell.window->GetWindowHandle(); }
-
-    // The platform's messages waiting for the window are handled as the program's loop handles
-    // them, then one whole frame of the application runs.
-    void Pump()
-    {
-        plat::Message message;
-        for (int k = 0; k < 64 && plat::PeekMessage(message, nullptr, 0, 0, plat::PM_NOREMOVE); ++k)
-            shell.App().PumpMessage();
-        shell.App().Idle();
-    }
-
-    // The pointer moved to the pixel (from the window's top left), then the button pressed and let
-    // go there, a frame after each.
-    void Click(int button, int x, int y)
-    {
-        plat::InjectMouseMove(Handle(), x, y);
-        Pump();
-        plat::InjectMouseButton(Handle(), button, true, x, y);
-        Pump();
-        plat::InjectMouseButton(Handle(), button, false, x, y);
-        Pump();
-    }
-
-    // The window pixel (from the top left) that shows a world point through the main scene's camera.
-    bool PixelOf(const CTactGame& game, const Vector3& point, int& x, int& y) const
-    {
-        const CTactScene* scene = game.GetOwnMainScene();
-        UScene* engine = scene ? scene->GetScene() : nullptr;
-        if (!engine || !engine->GetCurrentCamera())
-            return false;
-        float sx = -1.0f, sy = -1.0f, depth = 0.0f;
-        engine->ProjectPoint(point, &sx, &sy, &depth);
-        const int width = shell.window->GetClientWidth();
-        const int height = shell.window->GetClientHeight();
-        x = int(std::lround(sx));
-        y = height - int(std::lround(sy));
-        return depth > 0.0f && depth < 1.0f && x > 8 && x < width - 8 && y > 8 && y < height - 8;
-    }
-    // A field at least `steps` steps (of the four straight directions) from where the soldier will
-    // stand, where he can stand, whose centre shows on the screen at (x, y) and that `accept` takes
-    // (by its centre); no field (pId -1) when none does.
-    SFieldId FieldInView(const CTactGame& game, CPlatformMng& platforms, const CTactUnit& soldier, int steps, int& x,
-                         int& y, const std::function<bool(const Vector3&)>& accept = {}) const
-    {
-        const SFieldId standing = soldier.GetLastPlannedField();
-        std::vector<std::pair<SFieldId, int>> open = {{standing, 0}};
-        std::set<std::tuple<int, int, int>> seen = {{standing.pId, standing.x, standing.y}};
-        for (size_t k = 0; k < open.size() && k < 4000; ++k)
-            for (int d = 0; d < 8; d += 2) {
-                SFieldId next;
-                if (!platforms.GetNeighbourField(open[k].first, d, next) ||
-                    !seen.insert({next.pId, next.x, next.y}).second || !soldier.CanStandAt(next, false))
-                    continue;
-                open.emplace_back(next, open[k].second + 1);
-                Vector3 centre;
-                if (open[k].second + 1 >= steps && soldier.CanStandAt(next, true) &&
-                    platforms.GetFieldPosition(next, centre) && PixelOf(game, centre, x, y) &&
-                    (!accept || accept(centre)))
-                    return next;
-            }
-        return SFieldId();
-    }
-    // The tutorial's mission entered, its box closed and the camera settled; the mission, its units,
-    // map and unit seam at hand.
-    void EnterSettled()
-    {
-        EnterTutorial();
-        if (HasFatalFailure())
-            return;
-        game = CTactGame::GetCurrent();
-        ASSERT_NE(game, nullptr);
-        units = MissionUnits();
-        ASSERT_NE(units, nullptr);
-        platforms = dynamic_cast<CPlatformMng*>(game->GetManager(TMS_PLATFORM));
-        ASSERT_NE(platforms, nullptr);
-        seam = game->GetUnitSeam();
-        ASSERT_NE(seam, nullptr);
-        if (CGUIWnd* tutorial = shell.game->GetTutorialWnd())
-            tutorial->Hide();
-        for (int frame = 0; frame < 5; ++frame)
-            Pump();
-    }
-
-    CTactGame* game = nullptr;
-    CUnitMng* units = nullptr;
-    CPlatformMng* platforms = nullptr;
-    CTactUnitSeam* seam = nullptr;
 };
 
 TEST_F(RunningOrders, ASoldierClickedAndAFieldRightClickedWalksThere)
@@ -304,22 +216,35 @@ TEST_F(RunningOrders, ThePointerOnAnEnemysChestPicksHimAnywhereOnTheScreen)
     ASSERT_NE(enemy, nullptr);
     for (const Place& place : places) {
         SCOPED_TRACE(place.name);
-        // The field shown nearest the place where he can stand.
+        // Of the fields he can stand on, the one nearest the place whose standing enemy's chest shows
+        // on the screen: a field's centre near a corner may show while the chest above it (or the
+        // body in the camera's present swing) does not, so each is tried from the nearest out.
         const float px = place.x * float(width), py = place.y * float(height);
-        const std::tuple<SFieldId, int, int>* best = nullptr;
+        std::vector<const std::tuple<SFieldId, int, int>*> byDistance;
         for (const auto& entry : shown)
-            if (enemy->CanStandAt(std::get<0>(entry), true) &&
-                (!best || std::hypot(std::get<1>(entry) - px, std::get<2>(entry) - py) <
-                              std::hypot(std::get<1>(*best) - px, std::get<2>(*best) - py)))
-                best = &entry;
-        ASSERT_NE(best, nullptr);
-        ASSERT_TRUE(enemy->Place(std::get<0>(*best), 0));
-
-        const Vector3 feet = enemy->GetWorldPosition();
-        const float chest = 0.8f * enemy->GetCharacter().GetCurrentEyeHeight();
-        const Vector3 target(feet.x, feet.y, feet.z + chest);
+            if (enemy->CanStandAt(std::get<0>(entry), true))
+                byDistance.push_back(&entry);
+        ASSERT_FALSE(byDistance.empty());
+        auto distance = [px, py](const std::tuple<SFieldId, int, int>* entry) {
+            return std::hypot(float(std::get<1>(*entry)) - px, float(std::get<2>(*entry)) - py);
+        };
+        std::stable_sort(byDistance.begin(), byDistance.end(),
+                         [&distance](const auto* a, const auto* b) { return distance(a) < distance(b); });
+        Vector3 target;
         int x = 0, y = 0;
-        ASSERT_TRUE(PixelOf(*game, target, x, y)) << "his chest is off the screen";
+        bool onScreen = false;
+        for (const auto* entry : byDistance) {
+            if (!enemy->Place(std::get<0>(*entry), 0))
+                continue;
+            const Vector3 feet = enemy->GetWorldPosition();
+            const float chest = 0.8f * enemy->GetCharacter().GetCurrentEyeHeight();
+            target = Vector3(feet.x, feet.y, feet.z + chest);
+            if (PixelOf(*game, target, x, y)) {
+                onScreen = true;
+                break;
+            }
+        }
+        ASSERT_TRUE(onScreen) << "no field he can stand on shows his chest on the screen";
         if (place.x != 0.5f)   // a corner's enemy stands well away from the screen's middle
             EXPECT_GT(std::hypot(x - width / 2, y - height / 2), height / 6) << "at (" << x << ", " << y << ")";
         const float u = float(x) / float(width), v = float(y) / float(height);
