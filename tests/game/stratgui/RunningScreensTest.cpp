@@ -285,6 +285,40 @@ TEST_F(RunningScreens, TheGlobeAndTheFirstMissionsBriefingAreDrawnAndTheSquadCom
     EXPECT_TRUE(first->missionDone);
     EXPECT_FALSE(first->shown);
     EXPECT_EQ(first->marker, nullptr);
+
+    // It was the story's first mission, at the home capital: won, it made the home base the player's
+    // main base. The management buttons open, the areas around the player's become known, a click
+    // on one selects it, and "Seek a mission" may be ticked for it.
+    EXPECT_EQ(first->missionStoryOrigin, 23);
+    ASSERT_TRUE(strat->strategicAI.player.OwnsCapitalArea());
+    // The panels follow the model once the way back to the globe has ended.
+    CGUIWnd* bases = CGUIWnd::AsWnd(globeWindow->FindChild("ButtonBases"));
+    ASSERT_NE(bases, nullptr);
+    for (int frame = 0; frame < 300 && bases->IsDisabled(); ++frame)
+        shell.App().Idle();
+    for (const char* name : {"ButtonBases", "ButtonBaseManagement", "ButtonResearch", "ButtonManufacture",
+                             "ButtonDiplomacy"}) {
+        CGUIWnd* button = CGUIWnd::AsWnd(globeWindow->FindChild(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->IsDisabled()) << name;
+    }
+    const CGeoAreas& areas = globe->geoGameStruct.geoAreasList;
+    const int home = strat->FindHomeArea();
+    ASSERT_GE(home, 0);
+    int neighbour = -1;
+    for (const AreaNeighbour& next : areas[size_t(home)].neighbours)
+        if (neighbour < 0 && next.area >= 0 && areas[size_t(next.area)].areaeOwner != AREA_PLAYER &&
+            areas[size_t(next.area)].baseIndex >= 0 && !globe->HasVisibleAreaMission(next.area, true))
+            neighbour = next.area;
+    ASSERT_GE(neighbour, 0);
+    const GeoPoint* near = globe->geoGameStruct.geoPointsList.Get(strat->strategicAI.AreaGeoPoint(neighbour));
+    ASSERT_NE(near, nullptr);
+    globeWindow->ClickGlobeAt(near->longitude, near->latitude, false);
+    Frames(2);
+    EXPECT_EQ(globe->selectedAreaId, neighbour);
+    CGUIWnd* seek = CGUIWnd::AsWnd(globeWindow->FindChild("CheckboxInduceMission"));
+    ASSERT_NE(seek, nullptr);
+    EXPECT_FALSE(seek->IsDisabled());
 }
 
 // The five management pages from the globe's buttons once the player holds the home capital, and
@@ -296,9 +330,9 @@ TEST_F(RunningScreens, TheManagementPagesAndDiplomacyDialogsAreDrawnInTurn)
     ASSERT_NO_FATAL_FAILURE(OpenNewGame(globeWindow, strat));
     auto* globe = static_cast<CGeosphere*>(strat->GetGeosphere());
     Press(globeWindow, "ButtonStop");
-    // The opening mission is a story mission, whose outcome changes no area's owner; the story hands
-    // the player the home capital later. Here the strategic model's own owner change does it, with
-    // its base made operational as it is once set up.
+    // The player holds the home capital once the story's first mission is won (the test above); this
+    // one plays no mission, and the strategic model's own owner change gives it, with its base made
+    // operational as it is once set up.
     if (!strat->strategicAI.player.OwnsCapitalArea()) {
         const int home = strat->FindHomeArea();
         ASSERT_GE(home, 0);
