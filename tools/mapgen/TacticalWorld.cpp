@@ -640,6 +640,21 @@ std::vector<PhasePlan> Plans()
          {{"Entry_area", Block(50, 100, 2, 2)},
           {"Deployment_area", {{100, 650}, {400, 100}}},
           {"Exit_area", Block(1350, 800, 2, 2)}}});
+    // The tutorial's landing: the hamlet of fennick_a with a teleport pad on either side of its houses.
+    add({{"tutorial_a", 1, true, {}, "", ""},
+         &HAMLET,
+         3,
+         2,
+         {{hm + "house", 600, 550, 0, {hm + "house"}},
+          {hm + "house", 1050, 150, 180, {}},
+          {hm + "fence", 250, 400, 0, {}},
+          {hm + "prop", 550, 450, 0, {hm + "crate"}},
+          {hm + "crate", 950, 800, 0, {hm + "prop"}}},
+         {{"Entry_area", Block(50, 100, 2, 2)},
+          {"Deployment_area", {{100, 650}, {400, 100}}},
+          {"Exit_area", Block(1350, 800, 2, 2)},
+          {"TPort_pointA_area", {{300, 850}}},
+          {"TPort_pointB_area", {{1200, 650}}}}});
     add({{"grove_a", 1, true, {}, "", ""},
          &HAMLET,
          3,

@@ -27,6 +27,7 @@
 #include "platform/PlatWindow.h"
 #include "tests/game/shell/ProfileTestSupport.h"
 #include "tests/game/stratgui/RunningGlobeFixture.h"
+#include "tests/game/tact/TutorialOpening.h"
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
@@ -55,18 +56,29 @@ inline void AddRaidingParty(CMission& mission, std::vector<int>& members)
 // A new game with the tutorial from the main menu: the menu's new game (command 11), then the
 // profiles window's start with the tutorial box ticked (command 22), and frames until the tactical
 // window shows. `betweenCommands` runs while the profiles window is open (a test makes its profile
-// there). Whether the mission is running.
+// there). Unless `withOpening`, the mission's opening scene and topic are passed over
+// (SkipTutorialOpeningOnceLoaded). Whether the mission is running.
 inline bool EnterTutorialMission(MainDesktopWnd& window, CGameApp& game,
-                                 const std::function<void()>& betweenCommands = {})
+                                 const std::function<void()>& betweenCommands = {}, bool withOpening = false)
 {
     window.PostCommand(11, nullptr);
     window.Update();
     if (betweenCommands)
         betweenCommands();
     window.PostCommand(22, nullptr);
-    for (int frame = 0; frame < 60 && game.GetState() != CGameApp::asTacticalGame; ++frame)
+    auto skip = [&] {
+        if (!withOpening)
+            SkipTutorialOpeningOnceLoaded(game);
+    };
+    for (int frame = 0; frame < 60 && game.GetState() != CGameApp::asTacticalGame; ++frame) {
+        skip();
         window.Update();
-    return game.GetState() == CGameApp::asTacticalGame;
+        skip();
+    }
+    if (game.GetState() != CGameApp::asTacticalGame)
+        return false;
+    skip();
+    return true;
 }
 
 // The deployment window's ButtonDone pressed: the landing point it offers is confirmed (63).
@@ -224,9 +236,9 @@ protected:
     }
 
     // The tutorial's road in the test shell (see EnterTutorialMission).
-    void EnterTutorial(const std::function<void()>& betweenCommands = {})
+    void EnterTutorial(const std::function<void()>& betweenCommands = {}, bool withOpening = false)
     {
-        ASSERT_TRUE(EnterTutorialMission(*shell.window, *shell.game, betweenCommands));
+        ASSERT_TRUE(EnterTutorialMission(*shell.window, *shell.game, betweenCommands, withOpening));
     }
 
     // A profile named NAME made in the profiles window (saves go into it), then the tutorial up to its

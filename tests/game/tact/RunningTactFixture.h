@@ -11,6 +11,7 @@
 #include "game/tactgui/CTactGameWnd.h"
 #include "platform/PlatWindow.h"
 #include "tests/game/shell/ShellTestApp.h"
+#include "tests/game/tact/TutorialOpening.h"
 
 #include <gtest/gtest.h>
 
@@ -45,12 +46,18 @@ protected:
         shell.window->PostCommand(11, nullptr);
         shell.Frame();
     }
-    // The profiles window's new game with the tutorial (22), frames until the tactical window is up.
-    void StartTutorial()
+    // The profiles window's new game with the tutorial (22), frames until the tactical window is up;
+    // unless `withOpening`, the mission's opening scene and topic are passed over.
+    void StartTutorial(bool withOpening = false)
     {
         shell.window->PostCommand(22, nullptr);
-        for (int frame = 0; frame < 20 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame)
+        for (int frame = 0; frame < 20 && shell.game->GetState() != CGameApp::asTacticalGame; ++frame) {
+            if (!withOpening)
+                tacttest::SkipTutorialOpeningOnceLoaded(*shell.game);
             shell.Frame();
+            if (!withOpening)
+                tacttest::SkipTutorialOpeningOnceLoaded(*shell.game);
+        }
     }
     // A key event of the type to the application as the player's window gets it, then a frame.
     void Key(int type, int code)

@@ -35,7 +35,7 @@ TEST_F(RunningTact, ATutorialNewGameReachesTheTacticalWindowWhoseFramesRunTheGam
 {
     OpenNewGame();
     ASSERT_EQ(shell.game->GetState(), CGameApp::asNewGame);
-    StartTutorial();
+    StartTutorial(true);
     ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
 
     auto* game = dynamic_cast<CTactGame*>(shell.game->GetTactGame());
