@@ -26,14 +26,6 @@ constexpr int SLOT_STORE = 0;
 constexpr int SLOT_MUZZLE = 17;
 constexpr int SLOT_VISOR = 18;
 
-std::string Layout()
-{
-    for (const screengen::ScreenFile& file : screengen::ScreenFiles())
-        if (std::string(file.window) == "TeamManagementWnd")
-            return screengen::WindowText(file, true);
-    return "";
-}
-
 class TestWindow : public CEquipWnd
 {
 public:
@@ -51,7 +43,7 @@ protected:
         store.countKind = 1;
         CEquipmentManager::SetItemIdCounter(100);
         equip = std::make_unique<TestWindow>();
-        ASSERT_EQ(equip->LoadDefinitionFromString(Layout().c_str()), 0);
+        ASSERT_EQ(equip->LoadDefinitionFromString(TeamManagementLayout().c_str()), 0);
         equip->RefreshLook();
         equip->SetEquipment(&rules);
         soldier = Soldier(1, 1);

@@ -25,14 +25,6 @@ using namespace pagestest;
 
 namespace {
 
-std::string Layout()
-{
-    for (const screengen::ScreenFile& file : screengen::ScreenFiles())
-        if (std::string(file.window) == "TeamManagementWnd")
-            return screengen::WindowText(file, true);
-    return "";
-}
-
 class TestWindow : public CEquipWnd
 {
 public:
@@ -64,7 +56,7 @@ protected:
         store.countKind = 1;
         CEquipmentManager::SetItemIdCounter(100);
         equip = std::make_unique<TestWindow>();
-        ASSERT_EQ(equip->LoadDefinitionFromString(Layout().c_str()), 0);
+        ASSERT_EQ(equip->LoadDefinitionFromString(TeamManagementLayout().c_str()), 0);
         equip->RefreshLook();
         equip->SetEquipment(&rules);
     }
@@ -72,18 +64,6 @@ protected:
     {
         equip.reset();
         Pages::TearDown();
-    }
-    // A soldier in the squad place (-1: the crew).
-    CStratUnit* Recruit(int place)
-    {
-        CStratUnit* soldier = Soldier(1, 1);
-        barracks.RemoveUnitFromSquad(soldier->id, false);
-        barracks.RemoveFromCrew(soldier->id);
-        if (place >= 0)
-            EXPECT_TRUE(barracks.AddUnitToSquad(soldier->id, place, true, false));
-        else
-            barracks.AddUnitToSquad(soldier->id, -1, false, false);
-        return soldier;
     }
     CXichtPanel* SquadFace(int place)
     {

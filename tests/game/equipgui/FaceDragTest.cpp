@@ -26,14 +26,6 @@ using namespace pagestest;
 
 namespace {
 
-std::string Layout()
-{
-    for (const screengen::ScreenFile& file : screengen::ScreenFiles())
-        if (std::string(file.window) == "TeamManagementWnd")
-            return screengen::WindowText(file, true);
-    return "";
-}
-
 class FaceDrag : public Pages
 {
 protected:
@@ -55,7 +47,7 @@ protected:
         desktop->Show();
         manager->HandleEvent(GUIWndManager::EV_FOCUS, 0, 0, 0, false, true);
         equip = new CEquipWnd(desktop);
-        ASSERT_EQ(equip->LoadDefinitionFromString(Layout().c_str()), 0);
+        ASSERT_EQ(equip->LoadDefinitionFromString(TeamManagementLayout().c_str()), 0);
         equip->RefreshLook();
         equip->SetEquipment(&rules);
         manager->OpenWindow(equip);
@@ -71,17 +63,6 @@ protected:
         if (startedHere)
             plat::Shutdown();
         Pages::TearDown();
-    }
-    CStratUnit* Recruit(int place)
-    {
-        CStratUnit* soldier = Soldier(1, 1);
-        barracks.RemoveUnitFromSquad(soldier->id, false);
-        barracks.RemoveFromCrew(soldier->id);
-        if (place >= 0)
-            EXPECT_TRUE(barracks.AddUnitToSquad(soldier->id, place, true, false));
-        else
-            barracks.AddUnitToSquad(soldier->id, -1, false, false);
-        return soldier;
     }
     CGUIWnd* Place(int place)
     {

@@ -21,6 +21,7 @@
 #include "libvorrel/gui/windows/CGUIWnd.h"
 #include "tests/game/strat/SoldierTestSupport.h"
 #include "tests/game/strat/StratTestSupport.h"
+#include "tools/screengen/ScreenLayouts.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,15 @@ inline std::u16string Wide(const std::string& text)
     return std::u16string(text.begin(), text.end());
 }
 
+// The team management window's layout as the game ships it.
+inline std::string TeamManagementLayout()
+{
+    for (const screengen::ScreenFile& file : screengen::ScreenFiles())
+        if (std::string(file.window) == "TeamManagementWnd")
+            return screengen::WindowText(file, true);
+    return "";
+}
+
 class Pages : public soldiertest::Soldiers
 {
 protected:
@@ -211,6 +221,19 @@ protected:
         barracks.activeUnitId = id;
         rules.currentSoldier = unit;
         return unit;
+    }
+
+    // A soldier in the squad place (-1: the crew).
+    CStratUnit* Recruit(int place)
+    {
+        CStratUnit* soldier = Soldier(1, 1);
+        barracks.RemoveUnitFromSquad(soldier->id, false);
+        barracks.RemoveFromCrew(soldier->id);
+        if (place >= 0)
+            EXPECT_TRUE(barracks.AddUnitToSquad(soldier->id, place, true, false));
+        else
+            barracks.AddUnitToSquad(soldier->id, -1, false, false);
+        return soldier;
     }
 
     void Load(const std::string& definition)
