@@ -16,6 +16,7 @@
 
 #include "game/globe/geosphere/CGeosphere.h"
 #include "game/shell/app/CGameApp.h"
+#include "tests/game/tact/TutorialOpening.h"
 #include "game/shell/app/CGameRoot.h"
 #include "game/strat/missions/CMission.h"
 #include "game/strat/core/CStratGame.h"
@@ -133,7 +134,15 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         while (std::chrono::steady_clock::now() < end)
-            start.app->PumpMessage();
+            PumpOnce();
+    }
+    // One turn of the main loop. A tutorial game's opening (the landing's scene and topic) is passed
+    // over: these tests try other matters of the mission, which the opening would cover.
+    void PumpOnce()
+    {
+        if (m_tutorial)
+            tacttest::SkipTutorialOpeningOnceLoaded(*start.game);
+        start.app->PumpMessage();
     }
     // The main loop until the condition holds, at most the milliseconds; whether it held.
     bool PumpUntil(const std::function<bool()>& condition, int milliseconds)
@@ -142,7 +151,7 @@ protected:
         while (!condition()) {
             if (std::chrono::steady_clock::now() >= end)
                 return false;
-            start.app->PumpMessage();
+            PumpOnce();
         }
         return true;
     }
@@ -176,6 +185,7 @@ protected:
     // Main menu, "New game", a profile name typed, the tutorial box as asked, OK.
     void NewGame(bool tutorial)
     {
+        m_tutorial = tutorial;
         ASSERT_EQ(start.game->GetState(), CGameApp::asMainMenu);
         ClickControl(start.game->GetMainMenuWnd(), "ButtonStartNewGame");
         ASSERT_TRUE(PumpUntil([&] { return start.game->GetState() != CGameApp::asMainMenu; }, 5000));
@@ -190,6 +200,7 @@ protected:
     }
 
     CTactGame* Game() const { return CTactGame::GetCurrent(); }
+    bool m_tutorial = false;   // the game was begun with the tutorial
     CUnitMng* Units() const
     {
         CTactGame* game = Game();
