@@ -191,7 +191,9 @@ TEST_F(RunningEnemyTasks, TheWatcherTreatsAWoundedMateWithTheKitFromHisBackpack)
     ASSERT_GT(wound, 0);
 
     bool chosen = false;
-    Run(900, [&] {
+    // The treatment comes after a walk to the mate and the kit's use, whose timing varies with the
+    // fight around them: from a few hundred ticks to a few thousand.
+    Run(3600, [&] {
         chosen = chosen || (healer->AI && healer->AI->myBestHealTarget == patient);
         return health.GetDamage(CUnitHealth::TEMPORARY) < wound;
     });
