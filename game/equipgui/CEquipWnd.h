@@ -267,6 +267,9 @@ protected:
     void ShowComposition();
     // The item a composition returned is selected where it lies: its slot or its store entry.
     void SelectComposedItem(CItem* item, int kind);
+    // The frame has closed or stripped its item: the composition is left, the soldier's views and the
+    // store show the change and the returned item is selected where it lies.
+    void ShowCompositionResult(CItem* result, int kind);
     // The token squad remembers the active soldier's equipment after a change in that slot kind.
     void RefreshTokens(int kind);
     // The secondary (else primary) selection, when it is a receptacle with places.

@@ -107,6 +107,16 @@ void CEquipWnd::ShowComposition()
     RefreshStore();
 }
 
+void CEquipWnd::ShowCompositionResult(CItem* result, int kind)
+{
+    LeaveComposition();
+    ClearSelections(true, true);
+    RefreshTokens(kind);
+    RefreshUnitViews();
+    RefreshStore();
+    SelectComposedItem(result, kind);
+}
+
 void CEquipWnd::SelectComposedItem(CItem* item, int kind)
 {
     if (!item || !equipment)
@@ -194,12 +204,7 @@ void CEquipWnd::FinishItemComposition()
     CItem* result = frame->Close(false);
     if (!result && kind == SLOT_STORE)
         return;   // the store refused the composed item: the frame keeps it and stays open
-    LeaveComposition();
-    ClearSelections(true, true);
-    RefreshTokens(kind);
-    RefreshUnitViews();
-    RefreshStore();
-    SelectComposedItem(result, kind);
+    ShowCompositionResult(result, kind);
 }
 
 void CEquipWnd::DecomposeItem()
@@ -216,12 +221,7 @@ void CEquipWnd::DecomposeItem()
     CItemModifier* frame = equipment->modifier;
     const int kind = frame->sourceLocation;
     CItem* result = frame->Strip(false);
-    LeaveComposition();
-    ClearSelections(true, true);
-    RefreshTokens(kind);
-    RefreshUnitViews();
-    RefreshStore();
-    SelectComposedItem(result, kind);
+    ShowCompositionResult(result, kind);
 }
 
 void CEquipWnd::CancelItemComposition(bool refresh)
