@@ -30,6 +30,8 @@
 #include "game/shell/saves/CProfileManager.h"
 #include "game/shell/screens/ShellScreens.h"
 #include "game/strat/core/CStratGame.h"
+#include "game/strat/missions/CMission.h"
+#include "game/strat/people/CCharacter.h"
 #include "game/strat/people/CStratUnit.h"
 #include "game/stratgui/geosphere/CGeosphereWnd.h"
 #include "libvorrel/gui/cursors/GUIReplay.h"
@@ -194,6 +196,10 @@ struct ReplayEnd
     std::u16string debriefingTitle;   // the debriefing's title once it was shown a while
     std::u16string debriefingLosses;  // and its count of the squad's losses
     std::vector<std::string> squadNames;     // the troop names of the squad sent on the mission
+    std::map<std::string, int> experienceBefore;   // their experience as they went in, by troop name
+    std::map<std::string, int> experienceAfter;    // and in the barracks at the end
+    int launchedMission = -1;           // the id of the mission played
+    bool launchedMissionMarked = false;  // it is still listed at the end and shown or marked on the globe
     std::vector<std::string> soldierNames;   // the troop names of the barracks' soldiers at the end
     std::vector<std::string> usedNames;      // the troop names the barracks held as taken at the end
     int clock = -1;
@@ -239,6 +245,12 @@ CStratGame* StratGameOf(CGameApp& game)
 std::string TroopName(const CStratUnit& soldier)
 {
     return soldier.name.GetKey().c_str();
+}
+
+int ExperienceOf(const CStratUnit& soldier)
+{
+    const CCharacter* character = soldier.GetCharacter();
+    return character ? character->experience : -1;
 }
 
 // Plays the recording in a fresh folder with the real program until the replay ends; the screen at
@@ -295,14 +307,23 @@ ReplayEnd PlayRecording(const char* recording, const char* picture, const char* 
             if (state == CGameApp::asTacticalGame && end.squadNames.empty() && strat) {
                 CSquad& squad = strat->barracks.GetActiveSquad();
                 for (int slot = 0; slot < squad.GetSlotCount(); ++slot)
-                    if (const CStratUnit* soldier = squad.GetUnit(slot))
+                    if (const CStratUnit* soldier = squad.GetUnit(slot)) {
                         end.squadNames.push_back(TroopName(*soldier));
+                        end.experienceBefore[TroopName(*soldier)] = ExperienceOf(*soldier);
+                    }
+                if (const CMission* mission = strat->GetCurrentMission())
+                    end.launchedMission = mission->GetId();
             }
             if (strat) {
                 end.soldierNames.clear();
+                end.experienceAfter.clear();
                 for (const std::unique_ptr<CStratUnit>& soldier : strat->barracks.unitList)
-                    if (soldier)
+                    if (soldier) {
                         end.soldierNames.push_back(TroopName(*soldier));
+                        end.experienceAfter[TroopName(*soldier)] = ExperienceOf(*soldier);
+                    }
+                const CMission* launched = strat->missionManager.FindMission(end.launchedMission);
+                end.launchedMissionMarked = launched && (launched->shown || launched->marker);
                 end.usedNames.clear();
                 for (const olk::CAString& name : strat->barracks.usedTroopNames)
                     end.usedNames.push_back(name.c_str());
@@ -455,6 +476,40 @@ TEST(ReplayedRun, ALostFirstMissionGivesTheFallenSoldiersNamesBack)
     EXPECT_EQ(second.states, first.states);
     EXPECT_EQ(second.squadNames, first.squadNames);
     EXPECT_EQ(second.usedNames, first.usedNames);
+    EXPECT_TRUE(second.autosaveGame == first.autosaveGame) << "the automatic saves differ";
+    ExpectSameProfileFiles(first, second);
+}
+
+// The won mission: the squad shoots the first mission's enemies down, the debriefing tells the win, the
+// soldiers come home with more experience than they went out with, the mission's marker has left the
+// globe and the run ends on the globe. Played twice, it ends the same.
+TEST(ReplayedRun, AWonFirstMissionBringsTheSquadHomeWithExperience)
+{
+    const ReplayEnd first = PlayRecording("mission-won.txt", "replay-mission-won-globe.png",
+                                          "replay-mission-won-debriefing.png", std::chrono::minutes(20));
+    ASSERT_TRUE(first.finished) << Unfinished(first);
+    for (int state : {CGameApp::asGeosphere, CGameApp::asBriefing, CGameApp::asDeployment, CGameApp::asTacticalGame,
+                      CGameApp::asDebriefing})
+        EXPECT_TRUE(Visited(first, state)) << "state " << state << " never reached";
+    EXPECT_EQ(first.debriefingTitle, u"Mission accomplished");
+    EXPECT_EQ(first.state, CGameApp::asGeosphere);
+    EXPECT_GE(first.launchedMission, 0);
+    EXPECT_FALSE(first.launchedMissionMarked) << "the won mission still has its marker";
+    ASSERT_FALSE(first.squadNames.empty());
+    for (const std::string& name : first.squadNames) {
+        const auto before = first.experienceBefore.find(name);
+        const auto after = first.experienceAfter.find(name);
+        ASSERT_NE(before, first.experienceBefore.end()) << name;
+        ASSERT_NE(after, first.experienceAfter.end()) << name << " did not come home";
+        EXPECT_GT(after->second, before->second) << name << " gained no experience";
+    }
+
+    const ReplayEnd second = PlayRecording("mission-won.txt", "replay-mission-won-globe-again.png", nullptr,
+                                           std::chrono::minutes(20));
+    ASSERT_TRUE(second.finished) << Unfinished(second);
+    EXPECT_EQ(second.states, first.states);
+    EXPECT_EQ(second.squadNames, first.squadNames);
+    EXPECT_EQ(second.experienceAfter, first.experienceAfter);
     EXPECT_TRUE(second.autosaveGame == first.autosaveGame) << "the automatic saves differ";
     ExpectSameProfileFiles(first, second);
 }
