@@ -123,6 +123,31 @@ TEST_F(ShippedConfigDB, EachCalibresDefaultAmmunitionIsOfThatCalibre)
     }
 }
 
+// Every sense's view cone reaches past its angle of full detection: an observer sees fully within the
+// full angle and less and less out to the falloff angle, where the cone ends. A falloff angle at or
+// below the full one would cut the cone down to the falloff angle, leaving a soldier who stands still
+// a narrow slit to see through.
+TEST_F(ShippedConfigDB, EverySensesViewConeReachesPastItsFullAngle)
+{
+    ConfigOnlyApp app;
+    app.config.SetBool("loadall", false);
+    CGameConfigDB::Create();
+    g_GameConfigDB->LoadAll();
+    const auto& rows = g_GameConfigDB->detConstTable.Records();
+    ASSERT_FALSE(rows.empty());
+    for (const CDetConstRecord& row : rows) {
+        SCOPED_TRACE(std::string(row.dettypeName.c_str()) + " " + row.detection.c_str() + " " + row.daytime.c_str());
+        EXPECT_GT(row.basicDistance, 0);
+        for (const auto& [full, falloff] : {std::pair{row.runAngleFull, row.runAngleFalloff},
+                                            std::pair{row.walkAngleFull, row.walkAngleFalloff},
+                                            std::pair{row.standAngleFull, row.standAngleFalloff}}) {
+            EXPECT_GE(full, 45);
+            EXPECT_GT(falloff, full);
+            EXPECT_LE(falloff, 180);
+        }
+    }
+}
+
 // The game's kind of window: an engine application without a configuration file (every option at
 // its default, "loadall" on), a window manager with its sound engine on OpenAL Soft's null device,
 // and a desktop window with its model and particle managers.
