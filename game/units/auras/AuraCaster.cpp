@@ -1,5 +1,6 @@
 #include "game/units/auras/AuraCaster.h"
 
+#include "game/units/auras/AuraKeyProbe.h"
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/strat/people/CCharacter.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 int32_t AuraCaster::idCounter = AuraCaster::FIRST_ID;
 
@@ -83,6 +85,35 @@ void WithdrawOrphans(CUnitMng& units)
     }
     g_orphanKeys.clear();
 }
+
+// Whether the root of the squared distance, taken in float, is below the reach. Away from the
+// boundary the squared distance decides alone: a relative margin of 1e-6 on the square is far
+// wider than the rounding of the root (6e-8), so the answer is the root's. Near the boundary, and
+// for a reach that is not a positive finite number, the root is taken.
+struct SReach
+{
+    SReach() = default;
+    explicit SReach(float r) : reach(r)
+    {
+        if (reach > 0.0f && reach <= std::numeric_limits<float>::max()) {
+            const double r2 = double(reach) * double(reach);
+            surelyInside = r2 * (1.0 - 1e-6);
+            surelyOutside = r2 * (1.0 + 1e-6);
+        }
+    }
+    bool IsCloser(float squared) const
+    {
+        if (double(squared) < surelyInside)
+            return true;
+        if (double(squared) > surelyOutside)
+            return false;
+        return std::sqrt(squared) < reach;
+    }
+    float reach = 0.0f;
+    // Without a fast answer (NaN bounds) every comparison fails and the root is taken.
+    double surelyInside = std::numeric_limits<double>::quiet_NaN();
+    double surelyOutside = std::numeric_limits<double>::quiet_NaN();
+};
 
 Influencer AbilityTemplate(int effect)
 {
@@ -246,11 +277,62 @@ void AuraCaster::Update()
     // The bearer's position once for the whole pass; the targets' are kept by the units per tick.
     const int32_t tick = units->GetGameTick();
     const Vector3& from = m_owner->GetTickWorldPosition(tick);
+    // What each effect asks of every target, worked out once: the member that holds it and the key
+    // it is held under, and for an effect of constant radius its reach (the distance alone decides).
+    struct SProbe
+    {
+        const Effect* effect;
+        AuraHoldsKey holds;
+        int held;
+        SReach reach;
+        bool constant;
+    };
+    constexpr size_t FEW = 8;
+    SProbe few[FEW];
+    std::vector<SProbe> many;
+    SProbe* probes = few;
+    if (effects.size() > FEW) {
+        many.resize(effects.size());
+        probes = many.data();
+    }
+    size_t probeCount = 0;
+    for (const Effect& e : effects) {
+        const int effect = e.influencer.effect;
+        if (const AuraHoldsKey holds = AuraHolderOf(effect))
+            probes[probeCount++] = {&e, holds, KeyFor(effect, e.id), SReach(e.influencer.radius * 100.0f),
+                                    e.influencer.areaKind == AREA_CONSTANT};
+    }
+    // Every placed unit against every effect. Most targets neither enter nor leave an effect in a
+    // tick: whether the unit lives (its health, read through its soldier) is asked only when an
+    // effect would be laid or withdrawn, for a dead unit is neither given nor relieved. Laying an
+    // effect never changes a unit's health, so the answer holds for all of the target's effects.
     for (const auto& u : list) {
         if (!u)
             break;
-        if (u->IsPlaced() && u->IsAlive())
-            UpdateTarget(*u, from, tick);
+        CTactUnit& target = *u;
+        if (!target.IsPlaced())
+            continue;
+        int alive = -1;
+        const auto isAlive = [&alive, &target] {
+            if (alive < 0)
+                alive = target.IsAlive() ? 1 : 0;
+            return alive != 0;
+        };
+        const Vector3& to = target.GetTickWorldPosition(tick);
+        const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+        const float squared = dx * dx + dy * dy + dz * dz;
+        for (size_t k = 0; k < probeCount; ++k) {
+            const SProbe& p = probes[k];
+            const bool inside = p.constant ? p.reach.IsCloser(squared) : IsInside(*p.effect, target, from, to);
+            const int effect = p.effect->influencer.effect;
+            if (inside) {
+                if (!RefusesSelf(effect, target) && !p.holds(target.auraManager, p.held) && isAlive())
+                    ApplyIfAbsent(target, p.effect->influencer, p.effect->id);
+            } else if (p.holds(target.auraManager, p.held) && isAlive()) {
+                // A list that does not hold the key has nothing to withdraw.
+                target.auraManager.RemoveEffect(effect, p.held);
+            }
+        }
     }
     for (size_t i = 0; i < effects.size();) {
         Effect& e = effects[i];
@@ -288,7 +370,7 @@ bool AuraCaster::IsInside(const Effect& effect, const CTactUnit& target, const V
     if (area == AREA_CONSTANT) {
         // The distance between the bearer and the target, as Vector3::Distance works it out.
         const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
-        return std::sqrt(dx * dx + dy * dy + dz * dz) < effect.influencer.radius * 100.0f;
+        return SReach(effect.influencer.radius * 100.0f).IsCloser(dx * dx + dy * dy + dz * dz);
     }
     if (area != AREA_VISIBILITY && area != AREA_ALL && area != AREA_VIS_ENEMY && area != AREA_VIS_FRIEND)
         return false;

@@ -1,5 +1,6 @@
 #include "game/units/auras/CAuraManager.h"
 
+#include "game/units/auras/AuraKeyProbe.h"
 #include "game/strat/people/CStratUnit.h"
 #include "game/units/unit/CTactUnit.h"
 
@@ -104,27 +105,43 @@ bool CAuraManager::HasEffectMember(int effect)
            effect == 32;
 }
 
-bool CAuraManager::HasEffect(int effect, int key) const
+namespace {
+
+template <auto List>
+bool ListHolds(const CAuraManager& manager, int key)
+{
+    return (manager.*List).Contains(key);
+}
+
+}   // namespace
+
+AuraHoldsKey AuraHolderOf(int effect)
 {
     switch (effect) {
-    case 12: return skillBonused.Contains(key);
-    case 14: return cloaked.Contains(key);
-    case 15: return stabilised.Contains(key);
-    case 16: return empShocked.Contains(key);
-    case 17: return hitBonused.Contains(key);
-    case 18: return dmgBonused.Contains(key);
-    case 20: return interferred.Contains(key);
-    case 21: return vividImaged.Contains(key);
-    case 22: return healBonused.Contains(key);
-    case 23: return stealthBonused.Contains(key);
-    case 24: return quickened.Contains(key);
-    case 25: return willForced.Contains(key);
-    case 26: return safetyNetted.Contains(key);
-    case 27: return psiProtected.Contains(key);
-    case 31: return leadershipped.Contains(key);
-    case 32: return enemyBonused.Contains(key);
-    default: return false;
+    case 12: return &ListHolds<&CAuraManager::skillBonused>;
+    case 14: return &ListHolds<&CAuraManager::cloaked>;
+    case 15: return &ListHolds<&CAuraManager::stabilised>;
+    case 16: return &ListHolds<&CAuraManager::empShocked>;
+    case 17: return &ListHolds<&CAuraManager::hitBonused>;
+    case 18: return &ListHolds<&CAuraManager::dmgBonused>;
+    case 20: return &ListHolds<&CAuraManager::interferred>;
+    case 21: return &ListHolds<&CAuraManager::vividImaged>;
+    case 22: return &ListHolds<&CAuraManager::healBonused>;
+    case 23: return &ListHolds<&CAuraManager::stealthBonused>;
+    case 24: return &ListHolds<&CAuraManager::quickened>;
+    case 25: return &ListHolds<&CAuraManager::willForced>;
+    case 26: return &ListHolds<&CAuraManager::safetyNetted>;
+    case 27: return &ListHolds<&CAuraManager::psiProtected>;
+    case 31: return &ListHolds<&CAuraManager::leadershipped>;
+    case 32: return &ListHolds<&CAuraManager::enemyBonused>;
+    default: return nullptr;
     }
+}
+
+bool CAuraManager::HasEffect(int effect, int key) const
+{
+    const AuraHoldsKey holds = AuraHolderOf(effect);
+    return holds && holds(*this, key);
 }
 
 bool CAuraManager::ApplyEffect(int effect, int key, const SAuraEffect& v)

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,36 @@ TEST_F(UnitCasters, ConstantAuraReachesUnitsCloserThanItsRadiusAndLeavesThoseTha
         bearer.auraCaster.Update();
         EXPECT_TRUE(Keys(near, 17).empty()) << "out of the radius on the next update";
         EXPECT_FALSE(near.auraManager.hitBonused.IsActive());
+    }
+}
+
+TEST_F(UnitCasters, ConstantAuraAnswersAsTheRootOfTheDistanceForRadiiAroundTheBoundary)
+{
+    CTactUnit& bearer = Soldier(PLAYER_SQUAD, u"Bearer", F(2, 2));
+    CTactUnit& far = Soldier(ENEMY_SQUAD, u"Far", F(2, 6));
+    CTactUnit& diagonal = Soldier(ENEMY_SQUAD, u"Diagonal", F(5, 5));
+    bearer.auraCaster.AddTimedEffect(Template(17, AuraCaster::AREA_CONSTANT, 1.5f, 2.0f));
+    AuraCaster::Effect& e = bearer.auraCaster.effects[0];
+    const Vector3 from = bearer.GetWorldPosition();
+    for (CTactUnit* target : {&far, &diagonal}) {
+        const Vector3 to = target->GetWorldPosition();
+        const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+        const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        // Radii from 40 parts in a million below the distance to as many above, in steps of about
+        // one float apart near the boundary and wider further out.
+        for (int k = -40; k <= 40; ++k) {
+            const float scale = 1.0f + float(k) * (std::abs(k) <= 10 ? 6e-8f : 1e-6f);
+            e.influencer.radius = distance / 100.0f * scale;
+            const bool expected = distance < e.influencer.radius * 100.0f;
+            EXPECT_EQ(bearer.auraCaster.IsInside(e, *target), expected)
+                << "distance " << distance << ", radius " << e.influencer.radius;
+        }
+    }
+    for (const float radius : {0.0f, -2.0f, std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN()}) {
+        e.influencer.radius = radius;
+        EXPECT_EQ(bearer.auraCaster.IsInside(e, far), radius > 0.0f) << radius;
+        EXPECT_EQ(bearer.auraCaster.IsInside(e, bearer), radius > 0.0f) << "at the centre, radius " << radius;
     }
 }
 
