@@ -129,6 +129,20 @@ void CRadialInfo::BindControls()
     bind(&R::OnSniperChanceHide, EV_ENTER, "Sniper");
 }
 
+bool CRadialInfo::HitTest(int x, int y, bool withModalChildren)
+{
+    if (IsHidden())
+        return false;
+    static constexpr const char* TAKERS[] = {"ButtonHead", "ButtonLeftHand", "ButtonRightHand", "ButtonBody",
+                                             "ButtonLeftLeg", "ButtonRightLeg", "Sniper"};
+    for (const char* name : TAKERS) {
+        CGUICmdTarget* child = FromObject(FindChild(name));
+        if (child && child->HitTest(x, y, withModalChildren))
+            return true;
+    }
+    return false;
+}
+
 const char* CRadialInfo::GetClassName() const
 {
     return "CRadialInfo";

@@ -88,6 +88,10 @@ public:
     // The body-part buttons: a click orders the selected units to attack the unit there, the
     // pointer over one shows its chance on the sniper panel ("Sniper" itself hides it).
     void BindControls();
+    // The pointer is taken only over the body-part buttons and the sniper panel: the ring, the
+    // bars and the texts lie over the unit and its neighbours, and a click there is an order in
+    // the view below (on the unit itself, or on another one within the ring).
+    bool HitTest(int x, int y, bool withModalChildren) override;
     // The first binding of the event and sender runs; other events go to the base.
     bool HandleEvent(const char* senderName, int type, CGUIHierarchyObject* sender) override;
     // Nothing without a unit; else the action bar from 0, Refresh, Place and shown.

@@ -939,6 +939,31 @@ TEST_F(TactWindow, TheShippedRadialInfoHasItsPointsBarsAndKeeper)
         ASSERT_NE(pattern->GetStatusIcon(k), nullptr) << k;
 }
 
+// The shipped display lies over its unit: its ring, bars and texts let the pointer through to the
+// view below, where a click on the unit (or on another unit within the ring) is the player's order.
+// Its ring alone, as a control of a plain container, would take the click.
+TEST_F(TactWindow, TheShippedRadialInfoLetsClicksThroughToTheUnitsBelow)
+{
+    auto pattern = std::make_unique<CRadialInfo>(window.get());
+    ASSERT_EQ(pattern->LoadDefinitionFromString(Layout("RadiaInfoWnd").c_str()), 0);
+    pattern->CGUIWnd::Show();
+    ASSERT_FALSE(pattern->IsHidden());
+    CGUIWnd* circle = CGUIWnd::AsWnd(pattern->FindChild("LabelCircle"));
+    ASSERT_NE(circle, nullptr);
+    ASSERT_FALSE(circle->IsHidden());
+    const int cx = circle->GetAbsPosX() + circle->GetWidth() / 2;
+    const int cy = circle->GetAbsPosY() + circle->GetHeight() / 2;
+    EXPECT_TRUE(circle->HitTest(cx, cy, true));
+    EXPECT_TRUE(pattern->CGUIControl::HitTest(cx, cy, true));
+    EXPECT_FALSE(pattern->HitTest(cx, cy, true));
+    for (const char* name : {"ProgressHealthbar", "ActionBar", "NameContainer"}) {
+        CGUIWnd* part = CGUIWnd::AsWnd(pattern->FindChild(name));
+        ASSERT_NE(part, nullptr) << name;
+        part->Show();
+        EXPECT_FALSE(pattern->HitTest(part->GetAbsPosX() + 1, part->GetAbsPosY() + 1, true)) << name;
+    }
+}
+
 // The height of a generated skin piece: the highest y of its vertices (-1 for a file the generator
 // does not make).
 int PieceHeight(const std::string& path)
