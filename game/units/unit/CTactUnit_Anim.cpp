@@ -422,8 +422,14 @@ void CTactUnit::UpdateVisual(CSceneObject* scene)
         return;
     if (!animation)
         animation = std::make_unique<CTactUnitAnimation>(*this);
-    if (!animation->HasBody() && !animation->ShowBody(scene))
-        return;
+    if (!animation->HasBody()) {
+        if (!animation->ShowBody(scene))
+            return;
+        // The frame's marker pass ran before the body had nodes: the body just set into the scene
+        // takes the marker's showing or hiding at once, so that a unit the player does not see is
+        // not shown and posed for a frame (the first frame of a mission or of a loaded one).
+        visibility.UpdateMarker();
+    }
     // The body is animated only while that is worth the effort: a unit the player controls or
     // sees, or one on a ladder; the others keep their pose and clock until they are seen again.
     if (ShouldAnimate()) {

@@ -649,9 +649,20 @@ bool PassedOver(const std::string& key, const std::string& value)
            (value == "STR \"\"" || value == "INT -1");
 }
 
+// What a loaded grove mission does not write as the original did, passed over by its comparison:
+// values a drawn frame derives again, not state the load brings back. "posz" is the depth of a
+// unit's label as the camera projects it, taken over the body's bounds; the head's rest angles are
+// measured on the pose whenever the body is posed, and the loaded body is posed when it is set into
+// the scene while the original's last pose of a unit out of sight may be older.
+bool DerivedByTheFrame(const std::string& key, const std::string&)
+{
+    return key == "posz" || key == "REL_ACT_LOOK_ELEVATION" || key == "REL_ACT_LOOK_DIRECTION";
+}
+
 // Where two saved parts differ, record by record: for every differing line the path of records
 // that holds it and both lines; the line counts when they differ. Empty when they are equal.
-std::string RecordDiff(const std::string& before, const std::string& after, size_t most = 12)
+std::string RecordDiff(const std::string& before, const std::string& after, size_t most = 12,
+                       bool (*passedOver)(const std::string&, const std::string&) = PassedOver)
 {
     const auto lines = [](const std::string& text) {
         std::vector<std::string> out;
@@ -683,7 +694,7 @@ std::string RecordDiff(const std::string& before, const std::string& after, size
         if (a[i] == b[i])
             continue;
         const size_t space = trimmed.find(' ');
-        if (space != std::string::npos && PassedOver(trimmed.substr(0, space), trimmed.substr(space + 1)))
+        if (space != std::string::npos && passedOver(trimmed.substr(0, space), trimmed.substr(space + 1)))
             continue;
         ++shown;
         std::string where;
@@ -839,6 +850,7 @@ TEST_F(SavedMission, TheGrovesSecondPhaseKeepsItsOpenDoorAndItsHalfBrokenPieceTh
         std::ofstream(std::string(keep) + "-grove-a2-tact.txt", std::ios::binary) << tactA2;
         std::ofstream(std::string(keep) + "-grove-b-tact.txt", std::ios::binary) << tactB;
     }
+    EXPECT_EQ(RecordDiff(tactA2, tactB, 12, DerivedByTheFrame), "");
     EXPECT_EQ(RecordDiff(stratA2, stratB), "");
 }
 
