@@ -117,6 +117,10 @@ public:
     int nextDirection = -1;
     int nextMoveStyle = 0;
 
+    // Read from a save and not activated since: the planner holds what was planned up to the tick
+    // the save was made at.
+    bool IsRestored() const { return m_restored; }
+
 private:
     // Read from a save: the first activation keeps the steps read and the body's queues read with
     // them, so that the loaded body goes on as it was saved.

@@ -69,6 +69,10 @@ public:
     bool lastFTE = false;
     MoveSegment segment;
 
+    // Read from a save and not activated since: the planner holds what was planned up to the tick
+    // the save was made at.
+    bool IsRestored() const { return m_restored; }
+
 private:
     // Read from a save: the first activation keeps the body's queues read with the poses.
     bool m_restored = false;

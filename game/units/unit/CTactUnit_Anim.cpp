@@ -303,7 +303,13 @@ bool CTactUnitAnimation::ShowBody(CSceneObject* scene)
         return false;
     }
     m_scene = scene;
-    m_plannedTick = -1;
+    // A planner read from a save was planned for the tick the mission was saved at: it plans again
+    // from the next tick on, as the saved mission's planner did.
+    const auto* loadedHuman = dynamic_cast<const TactHumanoidAnimPlanner*>(m_planner.get());
+    const auto* loadedBody = dynamic_cast<const TactNonHumanoidAnimPlanner*>(m_planner.get());
+    const bool restored = (loadedHuman && loadedHuman->IsRestored()) || (loadedBody && loadedBody->IsRestored());
+    const CUnitMng* units = m_unit.GetUnitMng();
+    m_plannedTick = restored && units ? units->GetGameTick() : -1;
     Apply();
     return true;
 }
