@@ -90,7 +90,9 @@ void CSightIndex::Build(const CUnitMng& units, int32_t tick)
     m_usable = false;
     m_dirty.clear();
     m_outside.clear();
-    m_cells.clear();
+    // The grid is built again every round of the tick: its cells keep their room.
+    for (std::vector<int>& cell : m_cells)
+        cell.clear();
     m_maxSense = m_maxLos = m_maxSlack = 0.0f;
     m_squadLimit = 0;
     const std::vector<std::unique_ptr<CTactUnit>>& list = units.GetUnits();
@@ -132,7 +134,6 @@ void CSightIndex::Build(const CUnitMng& units, int32_t tick)
 void CSightIndex::Refresh(int place)
 {
     SEntry& e = m_entries[size_t(place)];
-    Remove(place);
     const CTactUnit* u = m_units->GetUnits()[size_t(place)].get();
     const bool placed = u && u->placed;
     if (placed != e.placed)
@@ -140,8 +141,10 @@ void CSightIndex::Refresh(int place)
     e.unit = u;
     e.placed = placed;
     e.dirty = false;
-    if (!placed)
+    if (!placed) {
+        Remove(place);
         return;
+    }
     e.squad = u->actSquad;
     m_squadLimit = std::max(m_squadLimit, e.squad + 1);
     u->visibility.GetSightBounds(e.eyes, e.slack, e.senseReach, e.losReach);
@@ -152,6 +155,10 @@ void CSightIndex::Refresh(int place)
         m_maxLos = std::max(m_maxLos, e.losReach);
         m_maxSlack = std::max(m_maxSlack, e.slack);
     }
+    // An entry still in its cell keeps its place in the cell's list (queries answer in no order).
+    if (e.slot >= 0 && e.cell == (e.always ? -1 : CellOf(e.eyes)))
+        return;
+    Remove(place);
     Insert(place);
 }
 

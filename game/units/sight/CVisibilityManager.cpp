@@ -154,6 +154,19 @@ SUpdateScratch* g_update = nullptr;
 
 // True when the entry has nothing left to change while its observer scores 0: not seen, no
 // sighting running and no lost sight still lingering at tick t.
+// The factor of an observer's perception skill, worked out again only when the skill's value
+// changes (kept in the observer's own members).
+float RangeFactor(const CTactCharacter& character, float& keptSkill, float& keptFactor, bool& known)
+{
+    const float skill = character.GetSkillValue(10);
+    if (!known || std::bit_cast<uint32_t>(skill) != std::bit_cast<uint32_t>(keptSkill)) {
+        keptSkill = skill;
+        keptFactor = SkillFactor(skill, 0);
+        known = true;
+    }
+    return keptFactor;
+}
+
 bool IsQuiet(const SSeenByUnit& entry, int32_t t)
 {
     return !entry.visible && entry.fromTick >= VIS_TICK_INFINITE &&
@@ -328,19 +341,23 @@ void CVisibilityManager::NoteChanged()
 
 void CVisibilityManager::GetSightBounds(Vector3& eyes, float& slack, float& senseReach, float& losReach) const
 {
-    const SObserverView v = ObserverView();
-    eyes = v.cached;
-    slack = v.world.Distance(v.cached);
+    // The parts of the owner's view as an observer that bound its senses (its place and its range
+    // factor; not its health or stance), as ObserverView works them out.
+    eyes = cachedPosition;
     senseReach = losReach = 0.0f;
-    if (!m_owner)
+    if (!m_owner) {
+        slack = Vector3(0.0f, 0.0f, 0.0f).Distance(cachedPosition);
         return;
+    }
+    slack = WorldPosition().Distance(cachedPosition);
+    const float rangeFactor = RangeFactor(m_owner->tactCharacter, m_rangeSkill, m_rangeFactor, m_rangeFactorKnown);
     const std::vector<CUnitDetection>& records = m_owner->tactCharacter.viewPosibilities;
     const auto able = [&records](int mode) { return size_t(mode) < records.size() && records[size_t(mode)].isAble; };
     for (int mode = 0; mode < MODES; ++mode) {
         if (!able(mode))
             continue;
         const bool eyeSense = mode == 0 || mode == 2 || mode == 3 || mode == 4;
-        const float r = std::fabs(records[size_t(mode)].range * v.rangeFactor) * (eyeSense ? 1.2f : 1.0f);
+        const float r = std::fabs(records[size_t(mode)].range * rangeFactor) * (eyeSense ? 1.2f : 1.0f);
         // A reach that is not a number bounds nothing: the index takes the unit into every query.
         senseReach = std::isnan(r) ? r : std::max(senseReach, r);
         if (std::isnan(senseReach))
@@ -818,14 +835,7 @@ CVisibilityManager::SObserverView CVisibilityManager::ObserverView() const
     v.world = WorldPosition();
     v.healthy = m_owner->GetHealthState() == 0;
     v.alive = !m_owner->dead && m_owner->IsAlive();
-    // The factor of the perception skill, worked out again only when the skill's value changes.
-    const float skill = m_owner->tactCharacter.GetSkillValue(10);
-    if (!m_rangeFactorKnown || std::bit_cast<uint32_t>(skill) != std::bit_cast<uint32_t>(m_rangeSkill)) {
-        m_rangeSkill = skill;
-        m_rangeFactor = SkillFactor(skill, 0);
-        m_rangeFactorKnown = true;
-    }
-    v.rangeFactor = m_rangeFactor;
+    v.rangeFactor = RangeFactor(m_owner->tactCharacter, m_rangeSkill, m_rangeFactor, m_rangeFactorKnown);
     v.move = m_owner->currentData ? m_owner->currentData->stance.move : 0;
     return v;
 }
