@@ -1,6 +1,7 @@
 #include "game/units/combat/CSlowProjectile.h"
 
 #include "game/items/CItem.h"
+#include "game/items/UnitAnimation.h"
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/strat/people/CCharacter.h"
 #include "game/strat/core/CLogger.h"
@@ -35,6 +36,10 @@ constexpr float RAY_LENGTH = 100000.0f;
 constexpr float FREE_FLIGHT = 15000.0f;
 constexpr float STRAIGHT_NEAR_HIT = 40.0f;
 constexpr float ARC_NEAR_HIT = 30.0f;
+// How far short of the aimed point an arc may meet the ground there and still reach it.
+constexpr float ARC_LANDING_SLACK = 1.0f;
+// How far before the surface it meets a landing round stays.
+constexpr float LANDING_BACK_OFF = 1.0f;
 
 // Draws of the projectiles that fly without a game (tools and tests).
 int32_t g_ownRandom = 1;
@@ -95,6 +100,16 @@ int MaxHitPoints(const CTactUnit& unit)
     const CStratUnit* s = unit.GetStratUnit();
     const CCharacter* c = s ? s->GetCharacter() : nullptr;
     return c ? c->health.GetMaxHitPoints() : 0;
+}
+
+// Whether the point is the body's own position (its feet), which its palm query answers when the
+// body has no palm point.
+bool IsSubjectPosition(const CStratUnit& body, const Vector3& point)
+{
+    if (!body.animSubject)
+        return false;
+    const Vector3 feet = body.animSubject->GetPosition();
+    return feet.x == point.x && feet.y == point.y && feet.z == point.z;
 }
 
 }   // namespace
@@ -177,8 +192,10 @@ Vector3 CSlowProjectile::Deviation(float distance, float aimFactor, float skillF
             magnitude = std::min(f, MAX_DEVIATION);
     }
     magnitude = std::clamp(magnitude, 0.0f, MAX_DEVIATION);
+    // The miss lies on the ground plane (x, y), z is up: a miss in height would only move the
+    // landing point along the flight, short of the target or past it.
     const float angle = r2 * TWO_PI;
-    return Vector3(magnitude * std::sin(angle), 0.0f, magnitude * std::cos(angle));
+    return Vector3(magnitude * std::sin(angle), magnitude * std::cos(angle), 0.0f);
 }
 
 void CSlowProjectile::Create(const CAtomicPlan& plan, const SSlowProjData& data, const CItem* item)
@@ -280,8 +297,8 @@ void CSlowProjectile::Launch(int32_t tick)
         Vector3 point = model;
         if (flightType != FLIGHT_BALLISTIC)
             point = shooter->GetHandFirePoint(2);
-        else if (!body || !body->GetRightPalmPosition(point))
-            point = model;
+        else if (!body || !body->GetRightPalmPosition(point) || IsSubjectPosition(*body, point))
+            point = model;   // the body has no palm point: what it answers is where it stands
         const bool found = point.x != model.x || point.y != model.y || point.z != model.z;
         if (found && Finite(point))
             fromPos = point;
@@ -389,10 +406,13 @@ CSlowProjectile::STrajectory CSlowProjectile::FindArcTrajectory(const Vector3& f
         const float v = d * SQRT_GRAVITY / std::sqrt(2.0f * q);
         if (!std::isfinite(v) || v > limit)
             continue;
-        const int steps = std::min(100000, int(std::ceil(d / (v * std::cos(e)) * 10.0f)));
+        // Every 0.1 s, the last point at the landing time itself: a sample past it would lie below
+        // the aimed point, and the chord to it would meet a flat ground short of the point.
+        const float landing = d / (v * std::cos(e));
+        const int steps = std::min(100000, int(std::ceil(landing * 10.0f)));
         points.clear();
         for (int i = 0; i <= steps; ++i)
-            points.push_back(ArcPoint(from, horizontal, e, v, float(i) * 0.1f));
+            points.push_back(ArcPoint(from, horizontal, e, v, std::min(float(i) * 0.1f, landing)));
         bool blocked = false;
         Vector3 obstacle = to;
         for (size_t i = 1; i < points.size() && !blocked; ++i) {
@@ -411,7 +431,9 @@ CSlowProjectile::STrajectory CSlowProjectile::FindArcTrajectory(const Vector3& f
         out.hitObstacle = true;
         const float reached = std::sqrt((obstacle.x - from.x) * (obstacle.x - from.x) +
                                         (obstacle.y - from.y) * (obstacle.y - from.y));
-        if (reached >= d) {
+        // The ground at the aimed point itself is where the arc lands, not an obstacle: the line
+        // test meets it a hair short of the point (an aimed field's centre lies on the ground).
+        if (reached >= d - ARC_LANDING_SLACK) {
             out.result = REACH_OK;
             return out;
         }
@@ -490,7 +512,7 @@ void CSlowProjectile::Update(int32_t tick)
             const Vector3 b = PointAt(time + half);
             // A round that does not move (no flight time) has no way to probe.
             float at = 0.0f;
-            if (a.Distance(b) > 0.0f) {
+            if (a.Distance(b) > 0.0f && !m_landed) {
                 if (FirstObstacle(a, b, at) && at < 0.5f * a.Distance(b))
                     lifeTime = time;
                 else
@@ -510,7 +532,18 @@ void CSlowProjectile::Update(int32_t tick)
         return;
 
     lastActPos = actPos;
-    actPos = PointAt(time);
+    if (!m_landed) {
+        actPos = PointAt(time);
+        // The way of this tick against the scene: a round that meets the ground or a wall stays
+        // just short of it and goes off there.
+        const float step = lastActPos.Distance(actPos);
+        float at = 0.0f;
+        if (step > 0.0f && lastActPos.x != INVALID && FirstObstacle(lastActPos, actPos, at) && at <= step) {
+            actPos = Along(lastActPos, actPos, std::max(0.0f, at - LANDING_BACK_OFF));
+            lifeTime = std::min(lifeTime, time);
+            m_landed = true;
+        }
+    }
     actPos.Sub(decalAxis, lastActPos);
     if (time > flightTime + 5.0f)
         expired = true;
@@ -571,10 +604,12 @@ void CSlowProjectile::ScatterHits()
         CTactUnit* u = units->GetUnit(h.unitId);
         if (!u)
             continue;
-        const int p = int(std::floor(100.0f * h.chanceToHitWithOcclusion));
+        // A draw of 0..99 against the chance in per cent, fractions kept: a chance of 99.7 % is
+        // never missed, as it would be one time in a hundred against a truncated 99.
+        const float p = 100.0f * h.chanceToHitWithOcclusion;
         int hits = 0;
         for (int i = 0; i < pellets; ++i)
-            hits += Draw(100) < p;
+            hits += float(Draw(100)) < p;
         if (hits == 0)
             continue;
         const int before = DamageTaken(*u);
@@ -620,10 +655,10 @@ void CSlowProjectile::DirectHit()
             continue;
         if (u->IsHostileToPlayer() && units->GetRelation(u->GetSide(), shooter->GetSide()) == 0)
             continue;
-        const bool critical = Draw(100) < int(std::floor(100.0f * h.third));
+        const bool critical = float(Draw(100)) < 100.0f * h.third;
         int hits = 0;
         for (int i = 0; i < pellets; ++i)
-            hits += Draw(100) < int(std::floor(100.0f * h.chanceToHit));
+            hits += float(Draw(100)) < 100.0f * h.chanceToHit;
         if (hits == 0)
             continue;
         if (effects)

@@ -100,7 +100,9 @@ public:
     void Create(const CAtomicPlan& plan, const SSlowProjData& data, const CItem* item);
     // Leaves the hand (or the launcher's muzzle) at the tick, toward the deviated point.
     void Launch(int32_t tick);
-    // One game tick: arming, the life-time probe, triggering, exploding, motion.
+    // One game tick: arming, the life-time probe, triggering, exploding, motion. A move that
+    // meets the scene stops there and ends the life time: the round explodes where it lands, not
+    // past it in the ground or behind a wall.
     void Update(int32_t tick);
     void Explode();
     // Per frame: the drawn position between the last two ticks and the model's orientation.
@@ -121,7 +123,8 @@ public:
     // A point of the arc t seconds after launch.
     static Vector3 ArcPoint(const Vector3& from, const Vector3& horizontalDir, float elevation, float velocity, float t);
     // The miss vector: magnitude d x f x 0.2 / (s x accuracy / range) x r1 (at most 1000; a
-    // ratio that is not positive gives 1000 x r1), angle r2 x 2 pi about the vertical.
+    // ratio that is not positive gives 1000 x r1), angle r2 x 2 pi about the vertical (z), so the
+    // miss lies on the ground plane.
     static Vector3 Deviation(float distance, float aimFactor, float skillFactor, float accuracy, float range,
                              float r1, float r2);
     // The item's flight range: its Ranged range, else its Thrown range, else 2000.
@@ -196,4 +199,7 @@ private:
     CTactScene* m_modelScene = nullptr;
     Matrix4 m_orientation;
     int m_hitUnitId = -1;
+    // The flight met the scene on its way of the last tick: the round lies where it met it and
+    // goes off there once armed and triggered. Not saved: a loaded round finds the place again.
+    bool m_landed = false;
 };

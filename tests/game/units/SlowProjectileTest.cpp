@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -66,6 +67,22 @@ TEST_F(Trajectories, TheArcTakesTheLowestFreeElevation)
     EXPECT_GT(over.elevation, 0.6f);
     const float tw = 300.0f / (over.velocity * std::cos(over.elevation));
     EXPECT_GT(CSlowProjectile::ArcPoint(from, Vector3(1, 0, 0), over.elevation, over.velocity, tw).z, 300.0f);
+}
+
+// A throw at a point on the ground: the arc meets the ground at the point itself (the line test
+// finds it a hair short of the end), which is where it is meant to land, not an obstacle.
+TEST_F(Trajectories, AnArcLandingOnTheGroundAtItsTargetReachesIt)
+{
+    scene.boxes.push_back({Vector3(-2000.0f, -2000.0f, -100.0f), Vector3(2000.0f, 2000.0f, 0.0f)});
+    for (const Vector3& to : {Vector3(575.0f, 325.0f, 0.0f), Vector3(-213.7f, 161.3f, 0.0f), Vector3(300.0f, 0.0f, 0.0f)}) {
+        const Reach r = CSlowProjectile::FindArcTrajectory(Vector3(0, 0, 160), to, 2000.0f, false);
+        EXPECT_EQ(r.result, CSlowProjectile::REACH_OK) << to.x << ", " << to.y;
+        EXPECT_FLOAT_EQ(r.elevation, 0.5235984f) << "the lowest arc lands there";
+    }
+    // A wall in front of the landing point still blocks the arc that would pass through it.
+    WallAtX(500.0f, 1500.0f);
+    EXPECT_EQ(CSlowProjectile::FindArcTrajectory(Vector3(0, 0, 160), Vector3(575.0f, 0.0f, 0.0f), 2000.0f, false).result,
+              CSlowProjectile::REACH_BLOCKED);
 }
 
 TEST_F(Trajectories, ReachAnswersForTooFarAndWalledOff)
@@ -126,15 +143,15 @@ TEST(SlowProjectileDeviation, StaysWithinAThousandAndFinite)
         const Vector3 d = CSlowProjectile::Deviation(unit(draw) * 5000.0f, i % 2 ? 1.5f : 1.0f, skill, accuracy,
                                                      range, unit(draw), unit(draw));
         ASSERT_TRUE(std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z)) << i;
-        ASSERT_LE(std::hypot(d.x, d.z), 1000.0f + 1e-3f) << i;
-        EXPECT_EQ(d.y, 0.0f);
+        ASSERT_LE(std::hypot(d.x, d.y), 1000.0f + 1e-3f) << i;
+        EXPECT_EQ(d.z, 0.0f) << "the miss lies on the ground plane";
     }
     // Accuracy 0 gives the full miss scaled by the draw; a good thrower near by misses little.
     EXPECT_NEAR(std::hypot(CSlowProjectile::Deviation(100.0f, 1.0f, 1.0f, 0.0f, 1000.0f, 0.5f, 0.25f).x,
-                           CSlowProjectile::Deviation(100.0f, 1.0f, 1.0f, 0.0f, 1000.0f, 0.5f, 0.25f).z),
+                           CSlowProjectile::Deviation(100.0f, 1.0f, 1.0f, 0.0f, 1000.0f, 0.5f, 0.25f).y),
                 500.0f, 1e-2f);
     const Vector3 small = CSlowProjectile::Deviation(500.0f, 1.0f, 1.0f, 1000.0f, 1000.0f, 1.0f, 0.0f);
-    EXPECT_NEAR(small.z, 100.0f, 1e-3f) << "500 x 0.2 / (1 x 1000 / 1000), angle 0 along z";
+    EXPECT_NEAR(small.y, 100.0f, 1e-3f) << "500 x 0.2 / (1 x 1000 / 1000), angle 0 along y";
 }
 
 // The test floor with a floor box whose top is the fields' plane, the item effects with the influence
@@ -252,6 +269,27 @@ TEST_F(SlowProjectiles, AGrenadeFliesItsArcAboveTheStraightLineAndExplodesWhereI
     EXPECT_LT(ticks, 120) << "it exploded; it did not just expire";
     EXPECT_GT(Damage(near), before) << "the unit by the landing point is hurt";
     EXPECT_EQ(Damage(far), farBefore) << "a unit far away is not";
+}
+
+// A round comes down on the floor and goes off there: no tick of its flight takes it below the
+// floor's top (z 0), however far it flies, and it explodes rather than expiring.
+TEST_F(SlowProjectiles, AGrenadeStopsOnTheFloorItLandsOnAndExplodesThere)
+{
+    CTactUnit& eve = Plain(PLAYER_SQUAD, u"Eve", F(2, 2));
+    const std::unique_ptr<CItem> grenade = Grenade("Blast grenade", itemeffects::EFFECT_EXPLOSION, 40.0f, 1.0f);
+    for (const SFieldId target : {F(2, 5), F(3, 9), F(9, 14), F(16, 4)}) {
+        CSlowProjectile* round = Throw(eve, FieldPos(target), grenade.get(), false);
+        const int id = round->id;
+        float lowest = round->fromPos.z;
+        int ticks = 0;
+        for (; ticks < 600 && projectiles->FindLaunched(id); ++ticks) {
+            lowest = std::min(lowest, projectiles->FindLaunched(id)->GetPosition().z);
+            mng->SetStandaloneTick(mng->GetGameTick() + 1);
+            projectiles->Tick();
+        }
+        EXPECT_GT(lowest, -0.5f) << "to " << target.x << ", " << target.y;
+        EXPECT_LT(ticks, 150) << "it exploded; it did not just expire";
+    }
 }
 
 TEST_F(SlowProjectiles, ABurningRoundHitsNobodyButSetsTheGroundAlight)
