@@ -424,15 +424,17 @@ Matrix4 MarkerPlace(const Vector3& at, float angleDeg)
 }
 
 // The first throw of the plan whose grenade has not left the hand: a ballistic projectile
-// prepared for a use entry; null when there is none.
-const CSlowProjectile* PlannedThrow(const CAtomicPlanQueue* plan)
+// prepared for a use entry; null when there is none. The projectile is looked up by its id: the
+// manager owns it, and a launched or withdrawn one is no longer among the prepared.
+const CSlowProjectile* PlannedThrow(const CAtomicPlanQueue* plan, const CProjectileMng* projectiles)
 {
-    if (!plan)
+    if (!plan || !projectiles)
         return nullptr;
     for (int k = plan->Begin(); k <= plan->Last(); ++k) {
         const CAtomicPlan* entry = plan->At(k);
         const CAttackParam* attack = entry && entry->action == PA_USE ? entry->GetAttackParam() : nullptr;
-        const CSlowProjectile* p = attack ? attack->slowProj : nullptr;
+        const CSlowProjectile* p = attack && attack->slowProjId != 0 ? projectiles->FindPrepared(attack->slowProjId)
+                                                                       : nullptr;
         if (p && p->flightType == CSlowProjectile::FLIGHT_BALLISTIC && !p->launched && !p->exploded)
             return p;
     }
@@ -578,7 +580,8 @@ void CTactUnit::PlaceMarkers(bool showMarkers)
         RebuildPlanMarkers();
     if (planMarkers) {
         // The selected unit's planned throw shows where the grenade will fly.
-        const CSlowProjectile* thrown = selected ? PlannedThrow(plan.get()) : nullptr;
+        const CSlowProjectile* thrown =
+            selected && m_unitMng ? PlannedThrow(plan.get(), m_unitMng->GetProjectileMng()) : nullptr;
         const int id = thrown ? thrown->id : -1;
         if (id != planMarkers->GetThrowPathId())
             planMarkers->ShowThrowPath(id, thrown ? thrown->FlightPath() : std::vector<Vector3>());
