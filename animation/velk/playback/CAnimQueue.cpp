@@ -188,13 +188,15 @@ int CAnimQueue::Read(Loader* loader)
     loader->SetKeywordTable(QueueTable());
     if (loader->ReadKeyword() != Q_ANIM_QUEUE)
         return -1;
-    changed = false;
+    // The saved flag stands before the requests, whose adding marks the queue changed: it is taken
+    // at the end, so that a queue whose changes the pose had taken loads as it was saved.
+    bool savedChanged = false;
     int currentIndex = -1;
     for (;;) {
         loader->SetKeywordTable(QueueTable());
         switch (loader->ReadKeyword()) {
         case Q_ALWAYS_RETURN_REQUEST: alwaysReturn = loader->ReadInt() != 0; break;
-        case Q_CHANGED: changed = loader->ReadBool(); break;
+        case Q_CHANGED: savedChanged = loader->ReadBool(); break;
         case Q_CURRENT_REQUEST_IDX: currentIndex = loader->ReadInt(); break;
         case Q_REQUESTS:
             for (bool more = true; more;) {
@@ -224,6 +226,7 @@ int CAnimQueue::Read(Loader* loader)
             }
             break;
         case Q_END: {
+            changed = savedChanged;
             m_current = nullptr;
             if (currentIndex >= Count() || currentIndex < -1)
                 VELK_LOG("ANIM_QUEUE: CURRENT_REQUEST_IDX %d outside the %d requests\n", currentIndex, Count());

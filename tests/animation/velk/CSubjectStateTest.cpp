@@ -208,6 +208,31 @@ TEST_F(StateTest, QueuesReadBackWithoutTheirCurrentRequest)
     EXPECT_EQ(log.Count("CURRENT_REQUEST_IDX 99"), 1);
 }
 
+// A queue keeps its changed flag through a save: one whose changes the pose has taken reads back
+// unchanged although its requests are added again, one with changes pending reads back changed.
+TEST_F(StateTest, AQueueReadsBackItsChangedFlagAsSaved)
+{
+    CSubject subject;
+    ASSERT_EQ(subject.SetSkeletonType("ZUNWoman/computed.txt", true), 0);
+    subject.InitQueues(1);
+    CAnimQueue& queue = *subject.GetQueue(0);
+    Queue(subject, 0, "armup", 100, 200);
+    Queue(subject, 0, "armdown", 300, 200);
+    for (const bool pending : {false, true}) {
+        SCOPED_TRACE(pending ? "changes pending" : "changes taken");
+        queue.changed = pending;
+        const std::string text = WrittenText([&](MDSOutStream* out) { queue.Write(out); });
+        CAnimQueue copy;
+        copy.SetOwner(&subject);
+        copy.changed = !pending;
+        TextLoader loader(text.c_str());
+        ASSERT_EQ(copy.Read(&loader), 0);
+        EXPECT_EQ(copy.Count(), 2);
+        EXPECT_EQ(copy.changed, pending);
+        EXPECT_EQ(WrittenText([&](MDSOutStream* out) { copy.Write(out); }), text);
+    }
+}
+
 TEST_F(StateTest, SavedQueuesHoldAtMostSoManyRequests)
 {
     CSubject subject;
