@@ -277,12 +277,13 @@ void AuraCaster::Update()
     // The bearer's position once for the whole pass; the targets' are kept by the units per tick.
     const int32_t tick = units->GetGameTick();
     const Vector3& from = m_owner->GetTickWorldPosition(tick);
-    // What each effect asks of every target, worked out once: the member that holds it and the key
-    // it is held under, and for an effect of constant radius its reach (the distance alone decides).
+    // What each effect asks of every target, worked out once: its id (which names the member that
+    // holds it) and the key it is held under, and for an effect of constant radius its reach (the
+    // distance alone decides).
     struct SProbe
     {
         const Effect* effect;
-        AuraHoldsKey holds;
+        int id;
         int held;
         SReach reach;
         bool constant;
@@ -298,8 +299,8 @@ void AuraCaster::Update()
     size_t probeCount = 0;
     for (const Effect& e : effects) {
         const int effect = e.influencer.effect;
-        if (const AuraHoldsKey holds = AuraHolderOf(effect))
-            probes[probeCount++] = {&e, holds, KeyFor(effect, e.id), SReach(e.influencer.radius * 100.0f),
+        if (CAuraManager::HasEffectMember(effect))
+            probes[probeCount++] = {&e, effect, KeyFor(effect, e.id), SReach(e.influencer.radius * 100.0f),
                                     e.influencer.areaKind == AREA_CONSTANT};
     }
     // Every placed unit against every effect. Most targets neither enter nor leave an effect in a
@@ -324,11 +325,11 @@ void AuraCaster::Update()
         for (size_t k = 0; k < probeCount; ++k) {
             const SProbe& p = probes[k];
             const bool inside = p.constant ? p.reach.IsCloser(squared) : IsInside(*p.effect, target, from, to);
-            const int effect = p.effect->influencer.effect;
+            const int effect = p.id;
             if (inside) {
-                if (!RefusesSelf(effect, target) && !p.holds(target.auraManager, p.held) && isAlive())
+                if (!RefusesSelf(effect, target) && !AuraListHolds(target.auraManager, effect, p.held) && isAlive())
                     ApplyIfAbsent(target, p.effect->influencer, p.effect->id);
-            } else if (p.holds(target.auraManager, p.held) && isAlive()) {
+            } else if (AuraListHolds(target.auraManager, effect, p.held) && isAlive()) {
                 // A list that does not hold the key has nothing to withdraw.
                 target.auraManager.RemoveEffect(effect, p.held);
             }

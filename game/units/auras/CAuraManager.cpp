@@ -105,43 +105,9 @@ bool CAuraManager::HasEffectMember(int effect)
            effect == 32;
 }
 
-namespace {
-
-template <auto List>
-bool ListHolds(const CAuraManager& manager, int key)
-{
-    return (manager.*List).Contains(key);
-}
-
-}   // namespace
-
-AuraHoldsKey AuraHolderOf(int effect)
-{
-    switch (effect) {
-    case 12: return &ListHolds<&CAuraManager::skillBonused>;
-    case 14: return &ListHolds<&CAuraManager::cloaked>;
-    case 15: return &ListHolds<&CAuraManager::stabilised>;
-    case 16: return &ListHolds<&CAuraManager::empShocked>;
-    case 17: return &ListHolds<&CAuraManager::hitBonused>;
-    case 18: return &ListHolds<&CAuraManager::dmgBonused>;
-    case 20: return &ListHolds<&CAuraManager::interferred>;
-    case 21: return &ListHolds<&CAuraManager::vividImaged>;
-    case 22: return &ListHolds<&CAuraManager::healBonused>;
-    case 23: return &ListHolds<&CAuraManager::stealthBonused>;
-    case 24: return &ListHolds<&CAuraManager::quickened>;
-    case 25: return &ListHolds<&CAuraManager::willForced>;
-    case 26: return &ListHolds<&CAuraManager::safetyNetted>;
-    case 27: return &ListHolds<&CAuraManager::psiProtected>;
-    case 31: return &ListHolds<&CAuraManager::leadershipped>;
-    case 32: return &ListHolds<&CAuraManager::enemyBonused>;
-    default: return nullptr;
-    }
-}
-
 bool CAuraManager::HasEffect(int effect, int key) const
 {
-    const AuraHoldsKey holds = AuraHolderOf(effect);
-    return holds && holds(*this, key);
+    return AuraListHolds(*this, effect, key);
 }
 
 bool CAuraManager::ApplyEffect(int effect, int key, const SAuraEffect& v)
