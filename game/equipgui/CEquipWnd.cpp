@@ -354,7 +354,7 @@ void CEquipWnd::OnToManufacture(CGUIHierarchyObject*)
 void CEquipWnd::OnNameChanged(CGUIHierarchyObject* sender)
 {
     const CGUIWnd* box = AsWnd(sender);
-    CGUIWnd* button = FindButton("ButtonSetName");
+    CGUIWnd* button = FrameControl("ButtonSetName");
     if (!box || !button || !IsComposing())
         return;
     if (box->GetCaption().GetText().IsEmpty())
@@ -498,6 +498,13 @@ void CEquipWnd::RemoveStoreEntry(CGUIListBox* list, int position)
 void CEquipWnd::OnUpdate()
 {
     CTeamScreen::OnUpdate();
+    // The first frame after a pick-up tells a click's (the item moves with the mouse) from a held
+    // drag's.
+    if (clickPickUp.control && !clickPickUp.seen && GetDraggedObject() == clickPickUp.control) {
+        clickPickUp.seen = true;
+        const auto* carried = dynamic_cast<const CGUIDrawable*>(clickPickUp.control);
+        clickPickUp.byClick = carried && carried->IsMoving();
+    }
     DeleteDeferred();
     const std::vector<std::pair<int, int>> queued = std::move(queuedQuickEquips);
     queuedQuickEquips.clear();

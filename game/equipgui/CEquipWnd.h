@@ -61,6 +61,8 @@ public:
     int ReadDefinition(Loader& loader) override;
     void OnUpdate() override;
     int OnKeyDown(int key, int repeat, int flags) override;
+    // A drop that is the second click of a double click on an item is taken as that double click.
+    int HandleInput(int type, int x, int y, int flags) override;
 
     // Finds the panels and the sort tabs (checked, silently) and marks the grid squares; the
     // constructor's last steps once the definition has been read.
@@ -234,6 +236,11 @@ protected:
     // The soldier into squad place i: its occupant swaps with him (into his former place or the
     // list); when the barracks refuses, the occupant stays.
     void DropUnitOnSquadSlot(CStratUnit* soldier, int place);
+    // The carried item, a drone's body with its chassis, dropped on a squad place or the
+    // soldiers' list: the barracks makes a drone of it there. False (nothing made, the body still
+    // carried) for any other item or target, a body without chassis (the chassis-required
+    // message) or a chassis of no known kind.
+    bool DropItemAsDrone(CGUIWnd* control, CGUIWnd* target);
     // The soldier out of the squad into the list of other soldiers, at the place of the entry he
     // was dropped on, else last. Only clears skipNextUnitDrop when that is set.
     void DropUnitOnAvailable(CStratUnit* soldier, CGUIWnd* target);
@@ -258,6 +265,8 @@ protected:
     void OnUnloadAmmo(CGUIHierarchyObject*) { UnloadSelectedItem(); }
     // The composition's name box ("EditboxSetName" in the frame's container); null when none.
     CGUIWnd* NameBox() const;
+    // The named control of the composition frame's container; else the window's first of that name.
+    CGUIWnd* FrameControl(const char* name) const;
     olk::CWString DefaultCompositionName(const CItem& item) const;
     // The item (from the slot kind, a store kind or none) enters the frame, a drone's body with its
     // drone as owner; the frame leaves the composition.
@@ -295,6 +304,28 @@ protected:
     CUnitCareerPanel* careerSheet = nullptr;      // not owned: a child
     CGUIWnd* filterSlotControl = nullptr;         // not owned: a child
     std::vector<std::pair<int, int>> queuedQuickEquips;   // (slot kind, id) of double-clicked items
+
+    // A click on an item picks it up, and the press of a second click never reaches the item
+    // carried (presses are held back while something is carried): its release drops it. That drop,
+    // within the double-click time and where the first click was, is the double click: the item
+    // goes back to the store, and one picked up from the store is quick-equipped from there.
+    struct ClickPickUp
+    {
+        CGUIWnd* control = nullptr;   // the item control picked up; not owned
+        int kind = 39;                // where it came from
+        int id = -1;                  // its id there
+        unsigned time = 0;            // the toolkit timers' clock at the pick-up
+        int x = 0, y = 0;             // the mouse then
+        bool seen = false;            // a frame has passed since: byClick is known
+        bool byClick = false;         // picked up by a click (not a held drag)
+    };
+    static constexpr int DOUBLE_CLICK_SLACK = 4;   // pixels the mouse may move between the clicks
+    ClickPickUp clickPickUp;
+
+protected:
+    // The drop of the carried item taken as the second click of a double click; false (nothing
+    // done) for a drop that is none.
+    bool TakeSecondClick();
     bool facesDirty = false;                      // the faces are rebuilt at the next frame
     bool showingTokenSquad = false;               // the token squad buttons follow the barracks
 };

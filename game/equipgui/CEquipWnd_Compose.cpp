@@ -53,12 +53,18 @@ bool CEquipWnd::IsDroneComposing() const
 
 CGUIWnd* CEquipWnd::NameBox() const
 {
-    // The box sits in the frame's container of the inventory panel; any other one will do.
+    return FrameControl("EditboxSetName");
+}
+
+CGUIWnd* CEquipWnd::FrameControl(const char* name) const
+{
+    // Each composition container of the inventory panel has its own name box and buttons: those of
+    // the frame's container, else any.
     if (IsComposing() && inventoryPanel)
         if (CGUIWnd* container = AsWnd(inventoryPanel->FindChild(equipment->modifier->name.c_str())))
-            if (CGUIWnd* box = AsWnd(container->FindChild("EditboxSetName")))
-                return box;
-    return FindButton("EditboxSetName");
+            if (CGUIWnd* control = AsWnd(container->FindChild(name)))
+                return control;
+    return FindButton(name);
 }
 
 olk::CWString CEquipWnd::DefaultCompositionName(const CItem& item) const
@@ -86,13 +92,20 @@ void CEquipWnd::EnterComposition(CItem* item, int kind, CStratUnit* owner)
     frame->position[2] = 15.0f;
     equipment->modifierActive = true;
     equipment->compositionOwner = owner;
-    ShowButton("ButtonCancelCompose", owner == nullptr);
+    if (CGUIWnd* cancel = FrameControl("ButtonCancelCompose")) {
+        if (owner)
+            cancel->Hide();
+        else
+            cancel->Show();
+    }
 }
 
 void CEquipWnd::LeaveComposition()
 {
     equipment->modifierActive = false;
     equipment->compositionOwner = nullptr;
+    if (CGUIWnd* cancel = FrameControl("ButtonCancelCompose"))
+        cancel->Hide();
     ShowButton("ButtonCancelCompose", false);
 }
 
@@ -178,7 +191,7 @@ void CEquipWnd::StartItemComposition()
         text.SetText(name);
         box->SetCaption(text, false);
     }
-    if (CGUIWnd* button = FindButton("ButtonSetName")) {
+    if (CGUIWnd* button = FrameControl("ButtonSetName")) {
         if (name.IsEmpty())
             button->Disable();
         else

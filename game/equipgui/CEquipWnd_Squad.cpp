@@ -27,11 +27,13 @@
 #include "game/shell/screens/CLoadItemsDialogWnd.h"
 #include "libvorrel/gui/controls/CGUIRadioButton.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
+#include "libvorrel/gui/objects/GUITimerTable.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "olk/LogFacility.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -402,7 +404,10 @@ void CEquipWnd::DropOn(CGUIWnd* target, bool checkUnit)
     if (!dragged || target == dragged)
         return;
     if (IsNamed(dragged, "ControlItem")) {
-        OnDropOnWindow(dynamic_cast<CGUIControl*>(dragged));
+        // A drone's body let go over a squad place or the soldiers' list becomes a drone there;
+        // any other item (or a body that makes none) goes back to the store.
+        if (!DropItemAsDrone(dragged, target))
+            OnDropOnWindow(dynamic_cast<CGUIControl*>(dragged));
         return;
     }
     if (!IsNamed(dragged, "ControlFace"))
@@ -429,6 +434,62 @@ void CEquipWnd::DropOn(CGUIWnd* target, bool checkUnit)
     }
     // Anywhere else the face goes back where it came from.
     CancelDrag(true);
+}
+
+bool CEquipWnd::DropItemAsDrone(CGUIWnd* control, CGUIWnd* target)
+{
+    CBarracks* barracks = Barracks();
+    CInventory* mouse = equipment ? equipment->GetMouse() : nullptr;
+    if (!barracks || !mouse)
+        return false;
+    int place = SquadPlaceOf(target);
+    if (place < 0 && target)
+        place = SquadPlaceOf(target->GetParent());
+    const bool onList = IsNamed(target, "ListboxAvailable") || IsNamed(target, "UnitSlotAvailable") ||
+                        (target && IsNamed(target->GetParent(), "ListboxAvailable"));
+    if (place < 0 && !onList)
+        return false;
+    CItem* body = equipment->GetMouseItem();
+    if (!body || !body->IsDroneBody())
+        return false;
+    if (!body->HasDroneChassis()) {
+        ShowNotice(*this, "ID_CAPTION_TEXT_DRON_CHASSIS_REQUIRED", "ID_BODY_TEXT_DRON_CHASSIS_REQUIRED");
+        return false;
+    }
+    std::unique_ptr<CItem> taken = mouse->TakeFirstItem(SLOT_MOUSE_BAG);
+    const int made = barracks->AddDrone(taken);
+    CStratUnit* drone = made >= 0 ? barracks->GetUnit(made) : nullptr;
+    if (!drone) {
+        // A chassis of no kind the barracks knows: nothing is made and the body is carried on.
+        if (taken) {
+            int kind = SLOT_MOUSE_BAG;
+            mouse->PlaceItem(taken, kind);
+        }
+        return false;
+    }
+    CancelDrag(false);
+    DeferDelete(control);
+    dragging = false;
+    barracks->RemoveFromCrew(drone->id);
+    bool placed = false;
+    if (place >= 0) {
+        // The soldier of that place goes to the list and the drone takes his place.
+        if (CStratUnit* occupant = barracks->GetActiveSquad().GetUnit(place)) {
+            barracks->RemoveUnitFromSquad(occupant->id, false);
+            barracks->AddUnitToSquad(occupant->id, -1, false, false);
+        }
+        placed = barracks->AddUnitToSquad(drone->id, place, true, false);
+    }
+    if (!placed)
+        barracks->AddUnitToSquad(drone->id, -1, false, false);
+    ClearSelections(true, true);
+    ClearItemDetails();
+    if (equipment->head)
+        equipment->head->RefreshTokenInventory(*drone, -1);
+    FillStoreList();
+    barracks->activeUnitId = drone->id;
+    facesDirty = true;
+    return true;
 }
 
 void CEquipWnd::DropUnitOnSquadSlot(CStratUnit* soldier, int place)
@@ -517,6 +578,11 @@ void CEquipWnd::OnDragStart(CGUIHierarchyObject* sender)
     SelectItem(taken, SLOT_MOUSE_BAG, id, true);
     control->SetSelectedState(true);
     dragging = true;
+    // A click picks the item up too: should a second click follow at once, the two make a double
+    // click (TakeSecondClick).
+    int mouseX = 0, mouseY = 0;
+    GetMousePosition(mouseX, mouseY);
+    clickPickUp = ClickPickUp{control, kind, storeId, ::GetGUITime(), mouseX, mouseY};
     // A store entry shows what is left of it; a soldier's grid is rebuilt without the item.
     if (kind == 0 || kind == 1) {
         // The entry counts what is left of it.
@@ -530,6 +596,60 @@ void CEquipWnd::OnDragStart(CGUIHierarchyObject* sender)
     } else if (inventoryPanel) {
         inventoryPanel->MarkDirty();
     }
+}
+
+int CEquipWnd::HandleInput(int type, int x, int y, int flags)
+{
+    if (type == GUIWndManager::EV_DROP && TakeSecondClick())
+        return 0;
+    return CTeamScreen::HandleInput(type, x, y, flags);
+}
+
+bool CEquipWnd::TakeSecondClick()
+{
+    const ClickPickUp pick = clickPickUp;
+    clickPickUp = ClickPickUp{};
+    CGUIWnd* dragged = AsWnd(GetDraggedObject());
+    if (!equipment || !pick.control || dragged != pick.control || CEquipmentManager::IsImplantSlot(pick.kind))
+        return false;
+    // An item carried with the button held is dropped, however quickly. (The drop comes after the
+    // carried control has stopped moving, so the frame after the pick-up tells the two apart.)
+    if (pick.seen && !pick.byClick)
+        return false;
+    int mouseX = 0, mouseY = 0;
+    GetMousePosition(mouseX, mouseY);
+    if (::GetGUITime() - pick.time > unsigned(std::max(dragged->GetDoubleClickTime(), 0)) ||
+        std::abs(mouseX - pick.x) > DOUBLE_CLICK_SLACK || std::abs(mouseY - pick.y) > DOUBLE_CLICK_SLACK)
+        return false;
+    // The first click's pick-up is undone: the item goes back to the store, and the double click's
+    // quick equip runs from there at the next frame (from a soldier's slot, that return is the
+    // quick equip itself).
+    CInventory* mouse = equipment->GetMouse();
+    std::unique_ptr<CItem> item = mouse ? mouse->TakeFirstItem(SLOT_MOUSE_BAG) : nullptr;
+    if (!item)
+        return false;
+    const bool isAmmo = item->IsAmmo();
+    const int storeId = equipment->ReturnToStore(item);
+    if (storeId < 0) {
+        if (item) {
+            int kind = SLOT_MOUSE_BAG;
+            mouse->PlaceItem(item, kind);
+        }
+        return false;
+    }
+    CancelDrag(false);
+    DeferDelete(dragged);
+    dragging = false;
+    const int storeKind = isAmmo ? 1 : 0;
+    if (pick.kind == 0 || pick.kind == 1) {
+        queuedQuickEquips.emplace_back(storeKind, storeId);
+    } else if (CStratUnit* soldier = equipment->GetActiveUnit(); soldier && equipment->head) {
+        equipment->head->RefreshTokenInventory(*soldier, -1);
+    }
+    SelectItem(equipment->GetItemAt(storeKind, storeId), storeKind, storeId, false);
+    RefreshUnitViews();
+    RefreshStore();
+    return true;
 }
 
 void CEquipWnd::OnDrop(CGUIHierarchyObject* targetObject)

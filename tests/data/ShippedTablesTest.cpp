@@ -124,11 +124,12 @@ TEST_F(ShippedTables, TheWorldHoldsWhatTheGameLooksFor)
 {
     // The peoples of the world, and a race for each owner of an area that a mission names (the
     // humans, cyborgs, psionics, cultists and mutants, and none for the story's own places), and
-    // the Starghosts, whose obelisk warden a Kill mission sends the squad after.
+    // the Starghosts, whose obelisk warden a Kill mission sends the squad after, and the drones the
+    // player assembles in the equipment screen.
     std::set<int> raceCodes;
     for (const CRaceRecord& race : tables.race.Records())
         raceCodes.insert(race.raceCode);
-    EXPECT_EQ(raceCodes, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 8, 9}));
+    EXPECT_EQ(raceCodes, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 8, 9, 11}));
     EXPECT_EQ(raceCodes.size(), size_t(tables.race.Count()));
     EXPECT_TRUE(Contains(Names(tables.subRace.Records()), "Kelvor"));
     EXPECT_TRUE(Contains(Names(tables.squad.Records()), "No squad"));

@@ -285,7 +285,8 @@ struct HandItem
 
 const HandItem HAND_ITEMS[] = {{"Vessel rifle", 0}, {"Vessel clip", 1},     {"Shard grenade", 2},
                                {"Tallow knife", 3}, {"Mender kit", 4},      {"Pulse scanner", 5},
-                               {"Sightline scope", 6}, {"Steady grip", 7}};
+                               {"Sightline scope", 6}, {"Steady grip", 7},  {"Scout drone", 8},
+                               {"Tracked chassis", 9}, {"Sting carbine", 10}};
 
 std::string HandItemText(const std::string& name, int shape, const animgen::BodyDef* body)
 {
@@ -327,6 +328,24 @@ std::string HandItemText(const std::string& name, int shape, const animgen::Body
     case 7:   // a fore grip below the rifle's body, ahead of the magazine
         f.AddBox(b, -2.2, 18, -11, 2.2, 28, -9, dark);
         f.AddBox(b, -1.6, 20, -20, 1.6, 25, -11, wood);
+        break;
+    // A drone's parts stand where its body is composed: the chassis below, the hull on it and the
+    // carbine on the hull's top mount, so that a composed drone shows them together.
+    case 8:   // a drone's hull: its box, the sensor eye ahead and the two mounts on its top
+        f.AddBox(b, -9, -12, -14, 9, 12, -2, steel);
+        f.AddBox(b, -9.2, -12.2, -14.2, 9.2, 12.2, -12, dark);
+        f.AddBox(b, -3, 12, -10, 3, 14, -5, {0.35, 0.85, 0.95});
+        f.AddBox(b, -7, -4, -2, -4, 4, 0, dark);
+        f.AddBox(b, 4, -4, -2, 7, 4, 0, dark);
+        break;
+    case 9:   // tracks: two runs beside each other under the hull, the plate between them
+        f.AddBox(b, -13, -16, -24, -7, 16, -16, dark);
+        f.AddBox(b, 7, -16, -24, 13, 16, -16, dark);
+        f.AddBox(b, -7, -10, -18, 7, 10, -14, steel);
+        break;
+    case 10:   // a carbine on the hull's top mount: its body and a barrel forward
+        f.AddBox(b, -2, -8, 0, 2, 8, 4, dark);
+        f.AddBox(b, -0.8, 8, 1.2, 0.8, 26, 2.8, steel);
         break;
     default:   // a pulse scanner: body, screen and aerial
         f.AddBox(b, -3.5, -2, -16, 3.5, 4, -2, dark);

@@ -1,6 +1,7 @@
 #include "tools/screengen/ScreenLayouts.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -707,6 +708,62 @@ Node Figure(const char* name, const char* key, const char* value, int x, int y, 
     return label;
 }
 
+// The selected item's sheet below the store: its name and fire modes; what it needs, the skill it
+// trains and its rounds (with the unload button); the store's ammunition for a weapon; on the
+// right the weapon's figures, an armour's protection or another item's effect (one at a time, in
+// the same place); the composition buttons at the bottom.
+Node ItemSheet(int x, int y)
+{
+    Node modes = Make("RADIOBUTTON", "RadiobuttonModes", 270, 2, 146, 28);
+    for (int i = 0; i < 5; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "Mod%02d", i);
+        Node mode = Make("CHECKBOX", name, i * 29, 0, 26, 26);
+        mode.properties.push_back(ButtonSkin(26, 26));
+        mode.children.push_back(Make("LABEL", "Label", 2, 2, 22, 22));
+        modes.children.push_back(std::move(mode));
+    }
+    Node capacity = KeyedLightLabel("LabelCapacity", "ID_CAPTION_CAPACITY", 6, 66, 200, 16);
+    capacity.children.push_back(LightLabel("Capacity", 96, 0, 34, 16, "normal_bold"));
+    capacity.children.push_back(Button("ButtonUnloadAmmo", 130, -1, 70, 18, "ID_UNLOAD_AMMO"));
+    Node ammoBox = Make("CONTROL", "AmmoItem", 0, 0, 200 - 16, 40);
+    ammoBox.properties.push_back(LightText(70, 2, "normal"));
+    Node ammoEntry = With(std::move(ammoBox),
+                          {Custom("DUMMY_ITEM_PANEL", "DummyItem", 2, 2, 64, 36),
+                           Custom("ITEM_PANEL", "ControlItem", 2, 2, 64, 36), Label("LabelInfo", 70, 20, 60, 16)});
+    Node ammo = Group("ContainerAmmo", 6, 88, 200, 104,
+                      {LightLabel("LabelAmmoName", 0, 0, 200, 16, "normal_bold"),
+                       List("ListboxAmmo", 0, 18, 200, 86, {std::move(ammoEntry)})});
+    auto rows = [](const char* container, std::vector<std::array<const char*, 3>> figures) {
+        std::vector<Node> lines;
+        for (size_t i = 0; i < figures.size(); ++i)
+            lines.push_back(Figure(figures[i][0], figures[i][1], figures[i][2], 0, int(i) * 18, 110));
+        return Group(container, 214, 30, 202, int(figures.size()) * 18, std::move(lines));
+    };
+    Node weapon = rows("ContainerWeaponChars", {{{"LabelRange", "ID_CAPTION_RANGE", "Range"}},
+                                                {{"LabelAccuracy", "ID_CAPTION_ACCURACY", "Accuracy"}},
+                                                {{"LabelStopping", "ID_CAPTION_STOPPING", "Stopping"}},
+                                                {{"LabelWeaponStealth", "ID_CAPTION_WEAPON_STEALTH", "WeaponStealth"}},
+                                                {{"LabelDmg-Sec", "ID_CAPTION_DMG_SEC", "Dmg-Sec"}},
+                                                {{"LabelDmg-Rnd", "ID_CAPTION_DMG_RND", "Dmg-Rnd"}},
+                                                {{"LabelRnd-Sec", "ID_CAPTION_RND_SEC", "Rnd-Sec"}}});
+    Node armour = rows("ContainerArmor", {{{"LabelProjectile", "ID_CAPTION_PROJECTILE", "Protection"}},
+                                          {{"LabelEnergy", "ID_CAPTION_ENERGY", "Protection"}},
+                                          {{"LabelMechanical", "ID_CAPTION_MECHANICAL", "Protection"}},
+                                          {{"LabelBurn", "ID_CAPTION_BURN", "Protection"}},
+                                          {{"LabelPsi", "ID_CAPTION_PSI", "Protection"}}});
+    Node effects = rows("ContainerOtherEffects", {{{"LabelStrength", "ID_CAPTION_EFFECT_STRENGTH", "Strength"}},
+                                                  {{"LabelTime", "ID_CAPTION_EFFECT_TIME", "Time"}},
+                                                  {{"LabelRadius", "ID_CAPTION_EFFECT_RADIUS", "Radius"}}});
+    return Panel("PanelItemInfo", x, y, 422, 230,
+                 {Label("LabelItemName", 6, 4, 260, 20, "", "normal_bold"), std::move(modes),
+                  Figure("LabelRequirements", "ID_CAPTION_REQUIREMENTS", "Requirements", 6, 30, 96),
+                  Figure("LabelUsedSkill", "ID_CAPTION_USED_SKILL", "UsedSkill", 6, 48, 96), std::move(capacity),
+                  std::move(ammo), std::move(weapon), std::move(armour), std::move(effects),
+                  Button("ButtonCompose", 6, 198, 132, 26, "ID_COMPOSE"),
+                  Button("ButtonDecompose", 144, 198, 132, 26, "ID_DECOMPOSE")});
+}
+
 // The quick information under a soldier's grids: his name, level, hit points and experience.
 Node QuickInfo(int x, int y)
 {
@@ -941,12 +998,13 @@ Node TeamManagement()
                           Button("ButtonCancelCompose", 310, 8, 102, 30, "ID_CANCEL_COMPOSE")});
     Node weapon = Group("Weapon", 0, 0, 420, 520,
                         {SlotSquares("Add-on", 156, 4, 2, 2), SlotSquares("Underbarrel", 4, 300, 3, 2),
-                         SlotSquares("Ammo", 308, 300, 2, 2), std::move(setName)});
+                         SlotSquares("Ammo", 308, 300, 2, 2), setName});
     Node doubleSlot = Make("CONTROL", "DoublDronSlot", 304, 36, 116, 332);
     AddLook(doubleSlot, CELL);
     Node drone = Group("Dron", 0, 0, 420, 520,
                        {std::move(doubleSlot), SlotSquares("DronSlot1", 4, 40, 2, 4), SlotSquares("DronSlot2", 308, 40, 2, 4),
-                        SlotSquares("DronSlot3", 308, 256, 2, 2), SlotSquares("DronChassis", 156, 400, 2, 2)});
+                        SlotSquares("DronSlot3", 308, 256, 2, 2), SlotSquares("DronChassis", 156, 360, 2, 2),
+                        std::move(setName)});
     Node inventory = Custom("INVENTORY_PANEL", "InventoryPanel", 160, 146, 420, 520,
                             {human, std::move(weapon), std::move(drone), load});
     AddLook(inventory, LIST);
@@ -986,13 +1044,8 @@ Node TeamManagement()
     // The soldier's pages on a tab sheet beside his grids: the store with the item's sheet, his
     // trainings and his career.
     const int pageW = 434, pageH = 536;
-    Node info = Panel("PanelItemInfo", 6, 382, 422, 150,
-                      {Label("LabelItemName", 6, 4, 410, 20, "", "normal_bold"), Label("LabelCapacity", 6, 28, 200, 20),
-                       Label("LabelRequirements", 6, 52, 410, 20), Label("LabelUsedSkill", 6, 76, 410, 20),
-                       Button("ButtonCompose", 6, 118, 132, 26, "ID_COMPOSE"),
-                       Button("ButtonDecompose", 144, 118, 132, 26, "ID_DECOMPOSE")});
     Node sheet = Custom("EQUIP_PANEL", "SheetEquip", 0, 0, pageW, pageH,
-                        {sort, List("Store", 6, 96, 422, 280, {entry}), info});
+                        {sort, List("Store", 6, 96, 422, 200, {entry}), ItemSheet(6, 300)});
     AddLook(sheet, PANEL);
     Node pageButtons = Make("RADIOBUTTON", "Tabs", 0, 0, pageW, 26);
     const char* const soldierPages[] = {"ID_TAB_EQUIPMENT", "ID_TAB_TRAINING", "ID_TAB_CAREER"};
@@ -1797,6 +1850,34 @@ const std::vector<ScreenFile>& ScreenFiles()
           {"LabelAddOn", "CGUIControl"},
           {"PanelItemInfo", "CGUIControl"},
           {"LabelItemName", "CGUIControl"},
+          {"RadiobuttonModes", "CGUIRadioButton"},
+          {"Mod00", "CGUICheckBox"},
+          {"Mod04", "CGUICheckBox"},
+          {"LabelRequirements", "CGUIControl"},
+          {"Requirements", "CGUIControl"},
+          {"LabelUsedSkill", "CGUIControl"},
+          {"UsedSkill", "CGUIControl"},
+          {"LabelCapacity", "CGUIControl"},
+          {"Capacity", "CGUIControl"},
+          {"ButtonUnloadAmmo", "CGUIButton"},
+          {"ContainerAmmo", "CGUIControl"},
+          {"LabelAmmoName", "CGUIControl"},
+          {"ListboxAmmo", "CGUIListBox"},
+          {"AmmoItem", "CGUIControl"},
+          {"ContainerWeaponChars", "CGUIControl"},
+          {"LabelRange", "CGUIControl"},
+          {"Range", "CGUIControl"},
+          {"LabelAccuracy", "CGUIControl"},
+          {"LabelStopping", "CGUIControl"},
+          {"LabelDmg-Sec", "CGUIControl"},
+          {"LabelDmg-Rnd", "CGUIControl"},
+          {"LabelRnd-Sec", "CGUIControl"},
+          {"ContainerArmor", "CGUIControl"},
+          {"LabelProjectile", "CGUIControl"},
+          {"LabelPsi", "CGUIControl"},
+          {"ContainerOtherEffects", "CGUIControl"},
+          {"LabelStrength", "CGUIControl"},
+          {"LabelRadius", "CGUIControl"},
           {"ButtonGlossary", "CGUIButton"},
           {"ButtonReturn", "CGUIButton"},
           {"ButtonReturnToBriefing", "CGUIButton"},
@@ -2305,7 +2386,10 @@ const std::vector<Named>& Races()
         {"Mutants", {{GREEN, {{2, 10, 14, 15}, {4, 2, 12, 9}, {11, 1, 13, 4}}}, {YELLOW, {{6, 5, 7, 6}, {10, 4, 11, 5}}}}},
         {"Unclaimed", {{GREY, {{5, 2, 11, 4}, {9, 4, 11, 7}, {7, 7, 10, 9}, {7, 11, 9, 13}}}}},
         // A pale ghost's hood with glowing eyes.
-        {"Starghosts", {{WHITE, {{4, 2, 12, 15}, {5, 1, 11, 2}}}, {CYAN, {{6, 5, 7, 7}, {9, 5, 10, 7}}}, {EDGE_DARK, {{7, 9, 9, 10}}}}}};
+        {"Starghosts", {{WHITE, {{4, 2, 12, 15}, {5, 1, 11, 2}}}, {CYAN, {{6, 5, 7, 7}, {9, 5, 10, 7}}}, {EDGE_DARK, {{7, 9, 9, 10}}}}},
+        // The player's drones: a hull with its sensor eye on a wheel base.
+        {"Drones", {{GREY, {{3, 3, 13, 10}}}, {CYAN, {{6, 5, 10, 8}}}, {EDGE_DARK, {{2, 10, 14, 13}}},
+                    {FACE_DISABLED, {{3, 13, 6, 15}, {10, 13, 13, 15}}}}}};
     return races;
 }
 
@@ -2321,7 +2405,11 @@ const std::vector<Named>& SubRaces()
                                                        {CYAN, {{7, 2, 9, 3}}}})},
         {"Digger", Plus(Figure(GREEN, BROWN, EDGE_DARK, 1), {{BROWN, {{14, 3, 15, 14}}}, {GREY, {{12, 2, 16, 3}}}})},
         // The warden beast with the obelisk's field about it.
-        {"Obelisk", Plus(Figure(GREY, EDGE_DARK, EDGE_DARK, 1), {{CYAN, {{2, 2, 3, 14}, {13, 2, 14, 14}, {7, 0, 9, 2}}}})}};
+        {"Obelisk", Plus(Figure(GREY, EDGE_DARK, EDGE_DARK, 1), {{CYAN, {{2, 2, 3, 14}, {13, 2, 14, 14}, {7, 0, 9, 2}}}})},
+        // A drone on tracks: its body with the sensor eye over the two track runs.
+        {"Tracked", {{GREY, {{3, 3, 13, 9}}}, {EDGE_LIGHT, {{3, 3, 13, 4}}}, {CYAN, {{6, 5, 10, 7}}},
+                     {EDGE_DARK, {{1, 10, 15, 15}}}, {FACE_DISABLED, {{2, 11, 14, 14}}},
+                     {EDGE_DARK, {{4, 12, 6, 13}, {10, 12, 12, 13}}}}}};
     return subRaces;
 }
 
@@ -2406,6 +2494,22 @@ const std::vector<Named>& Items()
                            {EDGE_DARK, {{5, 7, 7, 8}, {7, 5, 8, 8}, {8, 7, 9, 8}, {9, 6, 10, 8}}},
                            {RED, {{5, 11, 7, 13}, {10, 0, 11, 1}}},
                            {GREEN, {{9, 11, 11, 13}}}}},
+        // A drone's body: its hull with the sensor eye, the mounts on its top and the belly plate.
+        {"Scout drone", {{GREY, {{2, 4, 14, 11}}},
+                         {EDGE_LIGHT, {{2, 4, 14, 5}}},
+                         {CYAN, {{6, 6, 10, 9}}},
+                         {EDGE_DARK, {{4, 2, 6, 4}, {10, 2, 12, 4}, {1, 11, 15, 12}}},
+                         {RED, {{12, 6, 13, 7}}}}},
+        // Tracks for a drone: the two runs with their wheels and the mount plate above them.
+        {"Tracked chassis", {{FACE_DISABLED, {{5, 3, 11, 6}}},
+                             {EDGE_DARK, {{1, 6, 15, 13}}},
+                             {GREY, {{2, 7, 14, 12}}},
+                             {EDGE_DARK, {{3, 8, 5, 11}, {7, 8, 9, 11}, {11, 8, 13, 11}}}}},
+        // A drone's carbine: its body, the barrel and the mount below it.
+        {"Sting carbine", {{EDGE_DARK, {{1, 6, 10, 9}}},
+                           {GREY, {{10, 7, 15, 8}}},
+                           {FACE_DISABLED, {{4, 9, 7, 12}}},
+                           {YELLOW, {{2, 7, 3, 8}}}}},
         // A scope: its tube with the lenses at both ends, and the mount below it.
         {"Sightline scope", {{FACE_DISABLED, {{2, 5, 14, 9}}},
                              {EDGE_LIGHT, {{3, 5, 13, 6}}},

@@ -1,7 +1,8 @@
 // The equipment window read from its generated definition: its panels linked to the equipment
 // state, the squad places and the list of soldiers showing their faces, faces dropped on squad
-// places, soldiers refused by the fitness check, quick equip on a double click and items let go
-// over the window going back to the store.
+// places, soldiers refused by the fitness check, quick equip on a double click, items let go
+// over the window going back to the store and a drone's body let go on a squad place becoming a
+// drone there.
 #include "game/equipgui/CEquipWnd.h"
 
 #include "game/equipgui/CEquipPanel.h"
@@ -12,6 +13,8 @@
 #include "libvorrel/gui/controls/CGUITabSheet.h"
 #include "game/strat/people/CUnitHealth.h"
 #include "libvorrel/gui/lists/CGUIListBox.h"
+#include "libvorrel/gui/objects/GUITimerTable.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "tests/game/equipgui/SoldierPagesSupport.h"
 #include "tools/screengen/ScreenLayouts.h"
 
@@ -29,6 +32,7 @@ class TestWindow : public CEquipWnd
 {
 public:
     TestWindow() : CEquipWnd(nullptr) {}
+    using CEquipWnd::TakeSecondClick;
     void PostLeave(int code) override { posted.push_back(code); }
     // The load-items dialog: records its flags and counts, answers with the split and the answer set.
     int RunLoadItemsDialog(int flags, const char16_t*, LoadItemsCounts& counts) override
@@ -161,6 +165,57 @@ TEST_F(EquipWindowSquad, ADoubleClickedStoreItemGoesToTheSoldierAtTheNextFrame)
     EXPECT_EQ(rules.GetPrimaryKind(), int(SLOT_RIGHT_HAND));
 }
 
+// A click on an item picks it up (the control then moves with the mouse) and the press of a second
+// click never reaches it: the release drops it where the first click was. Within the double-click
+// time that drop is the double click: the store item goes back and, at the next frame, into the
+// soldier's hand; a double click on the item in his hand sends it back to the store. The same drop
+// later than the double-click time is a drop: the item goes back to the store and nowhere else.
+TEST_F(EquipWindowSquad, TheSecondClickOnAnItemTheFirstPickedUpIsADoubleClick)
+{
+    CStratUnit* soldier = Recruit(0);
+    for (const CInventory& record : db().inventoryTable.Records())
+        if (record.name == "Human")
+            soldier->SetInventory(std::make_unique<CInventory>(record));
+    const int storeId = store.AddItem(table.Make("Grenade launcher"), 2);
+    equip->Refresh();
+    // The two clicks: the first picks the control up, the second's release drops it; true when
+    // the window took that drop for a double click, leaving nothing carried.
+    auto clicks = [&](CGUIControl* control, uint32_t apart, bool input) {
+        GUITimerTable::SetGUITime(10000);
+        equip->HandleEvent("ControlItem", 24, control);
+        EXPECT_NE(control->TryBeginMove(false), nullptr);
+        EXPECT_NE(rules.GetMouseItem(), nullptr);
+        equip->OnUpdate();   // a frame between the clicks, the item moving with the mouse
+        GUITimerTable::SetGUITime(10000 + apart);
+        const bool taken = input ? equip->HandleInput(GUIWndManager::EV_DROP, 0, 0, 0) == 0 : equip->TakeSecondClick();
+        GUITimerTable::SetGUITime(0);
+        return taken && !equip->GetDraggedObject() && !rules.GetMouseItem();
+    };
+
+    // Too late for a double click: a plain drop, back to the store only.
+    ASSERT_FALSE(clicks(equip->FindItemControl(0, storeId), 700, false));
+    equip->HandleEvent("ButtonStart", 25, AsWnd(equip->FindChild("ButtonStart")));
+    equip->OnUpdate();
+    EXPECT_EQ(rules.GetStoreItemCount(storeId), 2);
+    EXPECT_EQ(soldier->GetRightHandItem(), nullptr);
+
+    ASSERT_TRUE(clicks(equip->FindItemControl(0, storeId), 200, true));
+    EXPECT_EQ(rules.GetStoreItemCount(storeId), 2);   // back, the quick equip queued
+    equip->OnUpdate();
+    EXPECT_EQ(rules.GetStoreItemCount(storeId), 1);
+    CItem* held = soldier->GetRightHandItem();
+    ASSERT_NE(held, nullptr);
+
+    CGUIControl* inHand = equip->FindItemControl(SLOT_RIGHT_HAND, held->tagId);
+    ASSERT_NE(inHand, nullptr);
+    ASSERT_TRUE(clicks(inHand, 200, true));
+    EXPECT_EQ(soldier->GetRightHandItem(), nullptr);
+    EXPECT_EQ(rules.GetStoreItemCount(storeId), 2);
+    equip->OnUpdate();
+    EXPECT_EQ(soldier->GetRightHandItem(), nullptr);
+    EXPECT_EQ(rules.GetStoreItemCount(storeId), 2);
+}
+
 TEST_F(EquipWindowSquad, AnItemLetGoOverTheWindowGoesBackToTheStore)
 {
     Recruit(0);
@@ -177,6 +232,69 @@ TEST_F(EquipWindowSquad, AnItemLetGoOverTheWindowGoesBackToTheStore)
     EXPECT_EQ(rules.GetStoreItemCount(storeId), 2);
     EXPECT_EQ(equip->GetDraggedObject(), nullptr);
     equip->OnUpdate();   // the control goes
+}
+
+// A drone's body is picked up from the store (the devices page lists drones) and let go on an
+// occupied squad place: a body without its chassis is refused with the chassis-required message
+// and goes back to the store; with a chassis the barracks makes a drone of it in that place, the
+// soldier who stood there goes to the list, and the drone becomes the active soldier.
+TEST_F(EquipWindowSquad, ADronesBodyLetGoOnASquadPlaceBecomesADroneThere)
+{
+    services.texts["ScrollDialogWnd/ID_CAPTION_TEXT_DRON_CHASSIS_REQUIRED"] = "No chassis";
+    AddSubRace(27, 27, 11, "Dron");   // the jet chassis' kind of drone
+    std::vector<CInventory>& inventories = db().inventoryTable.Records();
+    inventories.insert(inventories.begin(), *MakeDroneInventory());
+    CStratUnit* first = Recruit(0);
+    std::unique_ptr<CItem> fitted = table.Make("Scout drone");
+    const int chassisPlace = fitted->attachments.FindPositionByTypeName("DronChassis");
+    ASSERT_GE(chassisPlace, 0);
+    fitted->attachments.ReplaceAt(chassisPlace, table.Make("Jet chassis"));
+    const int bareId = store.AddItem(table.Make("Scout drone"), 1);
+    const int fittedId = store.AddItem(std::move(fitted), 1);
+    ASSERT_NE(bareId, fittedId);
+    equip->SetMode(0);
+    equip->Refresh();
+    auto* sort = dynamic_cast<CGUITabSheet*>(equip->FindChild("TabSheetSort"));
+    ASSERT_NE(sort, nullptr);
+    sort->SelectSheetByName("SheetDevices");
+    sort->ShowSelectedSheet(true);
+    CGUIWnd* place = AsWnd(equip->FindChild("UnitSlot0"));
+    ASSERT_NE(place, nullptr);
+    const int units = barracks.GetUnitCount();
+
+    CGUIControl* control = equip->FindItemControl(0, bareId);
+    ASSERT_NE(control, nullptr);
+    equip->HandleEvent("ControlItem", 24, control);
+    equip->StartDrag(control);
+    ASSERT_NE(rules.GetMouseItem(), nullptr);
+    equip->HandleEvent("UnitSlot0", 25, place);
+    ASSERT_EQ(dialogs.dialogs.size(), 1u);
+    EXPECT_EQ(dialogs.dialogs[0].caption, u"No chassis");
+    EXPECT_EQ(barracks.GetUnitCount(), units);
+    EXPECT_EQ(rules.GetMouseItem(), nullptr);
+    EXPECT_EQ(rules.GetStoreItemCount(bareId), 1);
+    equip->OnUpdate();
+
+    control = equip->FindItemControl(0, fittedId);
+    ASSERT_NE(control, nullptr);
+    equip->HandleEvent("ControlItem", 24, control);
+    equip->StartDrag(control);
+    equip->HandleEvent("UnitSlot0", 25, place);
+    EXPECT_EQ(equip->GetDraggedObject(), nullptr);
+    EXPECT_EQ(rules.GetMouseItem(), nullptr);
+    EXPECT_EQ(rules.GetStoreItemCount(fittedId), 0);
+    ASSERT_EQ(barracks.GetUnitCount(), units + 1);
+    CStratUnit* drone = barracks.GetUnit(units);
+    ASSERT_NE(drone, nullptr);
+    EXPECT_TRUE(drone->IsDrone());
+    ASSERT_NE(drone->GetDroneBody(), nullptr);
+    EXPECT_TRUE(drone->GetDroneBody()->HasDroneChassis());
+    EXPECT_EQ(barracks.GetActiveSquad().GetUnit(0), drone);
+    EXPECT_EQ(barracks.FindInCrew(first->id), 0);
+    equip->OnUpdate();   // the faces follow the new squad
+    EXPECT_EQ(SquadFace(0)->GetUnit(), drone);
+    EXPECT_EQ(barracks.activeUnitId, drone->id);
+    ASSERT_EQ(Available()->GetItemCount(), 1);
 }
 
 TEST_F(EquipWindowSquad, TheTokenSquadButtonsAndPageKeysChooseTheTokenSquad)

@@ -1,11 +1,14 @@
 // The shipped equipment and hard-point tables, read by the configuration database's own tables and
 // answered through the game's item services: the rifle's places are found by the names of the slots
-// they serve, the shipped add-ons fit them, and a composed rifle aims better and kicks less.
+// they serve, the shipped add-ons fit them, a composed rifle aims better and kicks less, and a drone's
+// hull takes the shipped chassis and carbine on the places a drone is composed from.
 #include "game/configdb/core/GameConfigDB.h"
+#include "game/items/CInventory.h"
 #include "game/items/CItem.h"
 #include "game/items/CItemModifier.h"
 #include "game/items/Equipment.h"
 #include "game/items/ItemServices.h"
+#include "game/strat/people/CBarracks.h"
 #include "game/strat/economy/CEquipmentManager.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"
@@ -146,6 +149,55 @@ TEST_F(ShippedAddons, AComposedRifleAimsBetterAndKicksLess)
     EXPECT_FLOAT_EQ(rifle->GetRanged().GetAccuracyPercent(false), accuracy * 1.3f * 1.1f);
     EXPECT_FLOAT_EQ(rifle->GetRanged().GetRecoil(false), recoil * 0.6f);
     EXPECT_EQ(rifle->modes.GetCount(), 3);   // the add-ons bring no modes of their own
+}
+
+TEST_F(ShippedAddons, ADronesHullTakesTheShippedChassisAndCarbine)
+{
+    std::unique_ptr<CItem> hull = Make("Scout drone");
+    std::unique_ptr<CItem> chassis = Make("Tracked chassis");
+    std::unique_ptr<CItem> carbine = Make("Sting carbine");
+    ASSERT_TRUE(hull && chassis && carbine);
+    ASSERT_TRUE(hull->IsDroneBody());
+    EXPECT_STREQ(hull->attachments.GetReceptacleName().c_str(), "Dron");
+    EXPECT_FALSE(hull->HasDroneChassis());
+    // The chassis names a kind of drone the barracks can make.
+    EXPECT_NE(CBarracks::DroneKindOfChassis(chassis->definitionName.c_str()), -1);
+
+    // The "Dron" slot set holds the body a drone soldier carries and wears, and the places the
+    // equipment screen offers while a hull is composed.
+    ASSERT_EQ(Load(g_GameConfigDB->inventoryTable, Shipped("Strategic/Configs/StratGame/Equipment/Inventory.txt")), 0);
+    const CInventory* slots = g_GameConfigDB->inventoryTable.FindById(CEquipmentManager::FindContainerKind("Dron"));
+    ASSERT_NE(slots, nullptr);
+    for (const char* place : {"RightHand", "Armor", "DronChassis", "DronSlot1", "DronSlot2", "DronSlot3"}) {
+        bool held = false;
+        for (const CEquipSlot& slot : slots->slots)
+            held = held || slot.type == CEquipmentManager::FindSlotKind(place);
+        EXPECT_TRUE(held) << place;
+    }
+
+    CItemModifier frame;
+    frame.Begin(hull.get(), SLOT_UNDEFINED, nullptr, nullptr);
+    struct Case
+    {
+        const char* place;
+        bool chassisFits;
+        bool carbineFits;
+    };
+    for (const Case& c : {Case{"DronChassis", true, false}, {"DronSlot1", false, true}, {"DronSlot2", false, true},
+                          {"DronSlot3", false, true}}) {
+        SCOPED_TRACE(c.place);
+        EXPECT_TRUE(frame.HasHardPoint(c.place));
+        EXPECT_EQ(frame.CanAttach(c.place, chassis.get()), c.chassisFits);
+        EXPECT_EQ(frame.CanAttach(c.place, carbine.get()), c.carbineFits);
+    }
+    EXPECT_FALSE(carbine->IsTwoHanded());   // one mount each
+    EXPECT_EQ(frame.Attach("DronChassis", std::move(chassis)), nullptr);
+    EXPECT_EQ(frame.Attach("DronSlot1", std::move(carbine)), nullptr);
+    EXPECT_EQ(frame.Close(false), hull.get());
+
+    ASSERT_TRUE(hull->HasDroneChassis());
+    EXPECT_STREQ(hull->GetDroneChassis()->definitionName.c_str(), "Tracked chassis");
+    EXPECT_TRUE(hull->HasFirearmAnywhere());
 }
 
 }   // namespace

@@ -8,6 +8,8 @@
 #include "libvorrel/render/model/SkeletonManager.h"
 #include "game/globe/bases/CBase.h"
 #include "game/items/CItem.h"
+#include "game/items/CInventory.h"
+#include "game/items/CItemModifier.h"
 #include "game/strat/people/CStratUnit.h"
 #include "game/globe/geosphere/CGeosphere.h"
 #include "game/globe/geosphere/GeosphereFactory.h"
@@ -218,6 +220,69 @@ TEST_F(ShippedNewGame, TheInitialSquadStandsInTheSquadInTheFirstGameHour)
                     EXPECT_GT(item->GetFirearm().GetRounds(), 0) << "squad place " << slot;
                 }
     EXPECT_GE(firearms, 1);
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+// A rifle of the first squad handed back to the store joins the store's rifles: it has the places
+// its kind has (all empty), so the store takes it for one more of them.
+TEST_F(ShippedNewGame, TheFirstSquadsRiflesJoinTheStoresRiflesWhenHandedBack)
+{
+    root->InitNewGame();
+    RunTo(game->time.time + 3600);
+    CStoreItem* rifles = game->store.FindByTemplateName("Vessel rifle");
+    ASSERT_NE(rifles, nullptr);
+    int handedBack = 0;
+    for (int slot = 0; slot < 7; ++slot) {
+        CStratUnit* soldier = game->barracks.GetSquadUnit(slot);
+        CItem* rifle = soldier ? soldier->GetRightHandItem() : nullptr;
+        if (!rifle || rifle->definitionName != "Vessel rifle")
+            continue;
+        SCOPED_TRACE(slot);
+        const int before = rifles->GetCount(1);
+        EXPECT_EQ(game->store.AddItem(std::make_unique<CItem>(*rifle), 1), rifles->storeItemId);
+        EXPECT_EQ(rifles->GetCount(1), before + 1);
+        ++handedBack;
+    }
+    EXPECT_GE(handedBack, 1);
+}
+
+// A new game's store holds a drone's hull, its chassis and a carbine; fitted together they make a
+// drone in the barracks: a scout on tracks, its hull in the right hand and a copy of it worn.
+TEST_F(ShippedNewGame, ADroneIsAssembledFromTheShippedParts)
+{
+    root->InitNewGame();
+    std::unique_ptr<CItem> parts[3];
+    const char* const names[3] = {"Scout drone", "Tracked chassis", "Sting carbine"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        const CStoreItem* entry = game->store.FindByTemplateName(names[i]);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_GE(entry->GetCount(1), 1);
+        parts[i] = CItem::CreateItemByName(names[i]);
+        ASSERT_NE(parts[i], nullptr);
+    }
+    std::unique_ptr<CItem> hull = std::move(parts[0]);
+    CItemModifier frame;
+    frame.Begin(hull.get(), 39, nullptr, nullptr);
+    EXPECT_EQ(frame.Attach("DronChassis", std::move(parts[1])), nullptr);
+    EXPECT_EQ(frame.Attach("DronSlot1", std::move(parts[2])), nullptr);
+    ASSERT_EQ(frame.Close(false), hull.get());
+
+    const int units = game->barracks.GetUnitCount();
+    const int made = game->barracks.AddDrone(hull);
+    ASSERT_EQ(made, units);
+    EXPECT_EQ(hull, nullptr);
+    CStratUnit* drone = game->barracks.GetUnit(made);
+    ASSERT_NE(drone, nullptr);
+    EXPECT_TRUE(drone->IsDrone());
+    EXPECT_EQ(drone->GetDroneType(), 3);
+    ASSERT_NE(drone->GetDroneBody(), nullptr);
+    EXPECT_STREQ(drone->GetDroneBody()->definitionName.c_str(), "Scout drone");
+    EXPECT_TRUE(drone->GetDroneBody()->HasDroneChassis());
+    ASSERT_NE(drone->GetInventory(), nullptr);
+    const CItem* worn = drone->GetInventory()->GetSlotItem(0, 7);
+    ASSERT_NE(worn, nullptr);
+    EXPECT_STREQ(worn->definitionName.c_str(), "Scout drone");
     EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
