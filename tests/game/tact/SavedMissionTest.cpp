@@ -770,11 +770,13 @@ TEST_F(SavedMission, AMissionSavedLoadedAndSavedAgainWritesTheSameRecords)
 }
 
 // The second phase of the glass grove (a saved scene with two doors and a destructible piece),
-// laid out as a mission places its squad: after play with a door opened and the destructible piece
-// at half its hit points, the mission is saved and loaded from inside it; the loaded mission has its
-// doors, the opened one open, and the piece at the hit points it was saved with. The tactical parts
-// of a second save of the original and of a save of the loaded game are kept when SAVED_MISSION_KEEP
-// names a path prefix (the tactical record harness is seeded from them).
+// laid out as a mission places its squad: after play with a soldier walking, a door opened and the
+// destructible piece at half its hit points, the mission is saved and loaded from inside it; the
+// loaded mission has its doors, the opened one open, and the piece at the hit points it was saved
+// with. A save of the loaded game writes the tactical and strategic parts that a second save of the
+// original wrote (the enemies' bodies, planners and queues as they were), but for what
+// DerivedByTheFrame names. The tactical parts of both are kept when SAVED_MISSION_KEEP names a path
+// prefix (the tactical record harness is seeded from them).
 TEST_F(SavedMission, TheGrovesSecondPhaseKeepsItsOpenDoorAndItsHalfBrokenPieceThroughALoad)
 {
     ASSERT_TRUE(shell.game->GetProfileManager()->CreateProfile(profiletest::Name(u"Grove"), 1, nullptr));
