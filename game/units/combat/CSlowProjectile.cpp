@@ -16,6 +16,7 @@
 #include "game/units/sight/CVisibilityManager.h"
 #include "game/units/combat/HitChance.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 #include "olk/LogFacility.h"
 
 #include <GL/gl.h>
@@ -760,8 +761,16 @@ void CSlowProjectile::UpdateDraw(float fraction)
     m_orientation.Rotate(pitch, Vector3(1.0f, 0.0f, 0.0f));
     if (flightType == FLIGHT_BALLISTIC)
         m_orientation.Rotate(-(launchVelocity * 0.01f * time), Vector3(0.0f, 1.0f, 0.0f));
-    if (m_model && m_modelScene)
-        m_modelScene->SetNodeMatrix(m_model, &m_orientation);
+    if (m_model && m_modelScene) {
+        // An item's mesh is modelled where the hand holds it, away from its own origin: the
+        // mesh's centre is what flies (and spins) on the flight's point.
+        const AABBox& box = m_model->GetBoundingBox();
+        Matrix4 placed = m_orientation;
+        if (SceneNode::IsBoxValid(box))
+            placed.Translate(-0.5f * (box.min.x + box.max.x), -0.5f * (box.min.y + box.max.y),
+                             -0.5f * (box.min.z + box.max.z));
+        m_modelScene->SetNodeMatrix(m_model, &placed);
+    }
 }
 
 void CSlowProjectile::DrawDebug() const

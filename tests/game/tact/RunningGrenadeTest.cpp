@@ -18,6 +18,7 @@
 #include "game/units/manager/CUnitMng.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 #include "platform/PlatKeys.h"
+#include "libvorrel/scene/graph/SceneNode.h"
 #include "tests/game/tact/RunningOrdersFixture.h"
 
 #include <gtest/gtest.h>
@@ -236,7 +237,13 @@ TEST_F(RunningGrenade, AGrenadeThrownAtAFieldBesideAnEnemyFliesItsShownArcAndHur
             if (flying->launched && flying->GetPosition().x != CSlowProjectile::INVALID &&
                 (flown.empty() || flown.back().Distance(flying->GetPosition()) > 0.0f)) {
                 flown.push_back(flying->GetPosition());
-                if (flown.size() == 4)
+                // The grenade's model is drawn where it flies.
+                ASSERT_NE(flying->GetModel(), nullptr) << "the flying grenade has no model";
+                Vector3 drawn;
+                flying->GetModel()->GetWorldCenter(drawn);
+                EXPECT_LT(drawn.Distance(flying->drawPos), 5.0f)
+                    << "the grenade is drawn at (" << drawn.x << ", " << drawn.y << ", " << drawn.z << ")";
+                if (flown.size() == 8)
                     Picture("flight");
             }
         } else if (launched) {
