@@ -40,8 +40,10 @@ CTactUnit* CTactGame::SpawnEventUnit(int actor)
     CTactUnit* unit = units->CreateUnit(model);
     if (!unit)
         return nullptr;
+    // An actor of the story, not a soldier of the player's: he stands in the event side's squad.
+    unit->isEventUnit = true;
     if (auto* squads = dynamic_cast<CSquadMng*>(m_managers[TMS_SQUAD]))
-        squads->AddTactUnit(*unit);
+        squads->AddEventUnit(*unit);
     return unit;
 }
 

@@ -597,6 +597,28 @@ void CSquadMng::AddTactUnit(const CTactUnit& unit)
     UpdatePlayerSquadIndex();
 }
 
+CTactSquad* CSquadMng::AddEventUnit(CTactUnit& unit)
+{
+    if (!m_units)
+        return nullptr;
+    CTactSquad* squad = nullptr;
+    for (auto& candidate : squadList)
+        if (candidate->side == EVENT_SIDE && !candidate->playerControlled) {
+            squad = candidate.get();
+            break;
+        }
+    if (!squad) {
+        squad = AddSquad(Numbered("GameSide %d", EVENT_SIDE).c_str());
+        squad->SetSide(EVENT_SIDE, false, false);
+        squad->AI->SetRoleNone();
+        m_units->SetRelation(0, EVENT_SIDE, 0);
+        m_units->SetRelation(1, EVENT_SIDE, 0);
+    }
+    if (squad->SpawnUnit(squad->AddDefinition(SUnitDefinition::OfTactUnit(unit.id))) < 0)
+        return nullptr;
+    return squad;
+}
+
 void CSquadMng::CreateSquads()
 {
     if (m_units) {

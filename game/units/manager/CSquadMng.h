@@ -215,6 +215,13 @@ public:
     CTactSquad* GetOrCreateSideSquad(const CStratUnit& unit, bool forPlayer);
     void AddStratUnit(const CStratUnit& unit, int slot);
     void AddTactUnit(const CTactUnit& unit);
+    // The side of the units a story scene brings into the mission (its actors).
+    static constexpr int EVENT_SIDE = 4;
+    // A unit made for a story scene joins the squad of the event side, steered by the AI with no
+    // role of its own (the scene moves it), never by the player; the event side is no enemy of the
+    // player's, so that an actor left on the map is neither fought nor counted among the enemies.
+    // The squad is made with the first such unit. Returns the squad, null without a unit manager.
+    CTactSquad* AddEventUnit(CTactUnit& unit);
 
     // Mission set-up: side relations, the objective-units squad and the AI squads.
     void CreateSquads();

@@ -13,6 +13,7 @@
 #include "game/tact/story/CGameCutsceneSeam.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/units/unit/CTactUnit.h"
+#include "game/units/manager/CSquadMng.h"
 #include "game/units/manager/CUnitMng.h"
 #include "tests/data/ShippedPackTest.h"
 #include "tests/game/tact/RunningMissionFixture.h"
@@ -71,6 +72,19 @@ TEST_F(CutsceneActors, TheEldersWarningPlacesHimTalkingBeforeTheCameraAndGivesHi
     ASSERT_NE(soldier->animSubject, nullptr);
     EXPECT_EQ(soldier->animSubject->GetPlanner(), soldier->displayPlanner.get()) << "the scripted planner acts";
     EXPECT_EQ(soldier->modelMode, 1);
+    // He is the story's, not a soldier of the squad: the event side's squad holds him, the AI steers
+    // him, and he is no enemy of the player's side.
+    auto* squads = dynamic_cast<CSquadMng*>(game->GetManager(TMS_SQUAD));
+    ASSERT_NE(squads, nullptr);
+    const CTactSquad* squad = squads->FindSquadOfUnit(id);
+    ASSERT_NE(squad, nullptr);
+    EXPECT_EQ(squad->side, CSquadMng::EVENT_SIDE);
+    EXPECT_NE(squad, squads->GetPlayerSquad());
+    EXPECT_FALSE(actor->IsPlayerControlled());
+    EXPECT_EQ(actor->GetSlot(), -1);
+    EXPECT_TRUE(actor->isEventUnit);
+    EXPECT_FALSE(actor->IsHostileToPlayer());
+    EXPECT_EQ(units->GetRelation(squad->side, 0), 0);
 
     // PLACE, LOOKAT and the first frame of SAY, one step a frame.
     Play(4);
