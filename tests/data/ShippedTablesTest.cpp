@@ -23,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -359,7 +360,8 @@ TEST_F(ShippedTables, SoundFoldersEqualTheGeneratorsOutput)
     ASSERT_TRUE(failed.empty());
     const std::string data = std::string(TESSARINE_SOURCE_DIR) + "/data/";
     std::set<std::string> made;
-    for (const soundgen::SoundFile& file : soundgen::MakeSoundFiles(tables)) {
+    for (const soundgen::SoundFile& file :
+         soundgen::MakeSoundFiles(tables, soundgen::SubtitleLengths(data + "Localization"))) {
         SCOPED_TRACE(file.path);
         made.insert(file.path);
         EXPECT_TRUE(ReadHostFile(data + file.path) == std::string(file.bytes.begin(), file.bytes.end()))
@@ -373,6 +375,34 @@ TEST_F(ShippedTables, SoundFoldersEqualTheGeneratorsOutput)
     // The same name gives the same bytes; another name other bytes.
     EXPECT_EQ(soundgen::MakeWav("a_b_0.wav"), soundgen::MakeWav("a_b_0.wav"));
     EXPECT_NE(soundgen::MakeWav("a_b_0.wav"), soundgen::MakeWav("a_b_1.wav"));
+}
+
+// A story line's subtitle shows while its sound plays: every sound the EventWav table names plays at
+// least as long as its subtitle takes to read in each language, at the 55 ms a character the game
+// gives a line that has no sound (and for as long as the shortest line, two seconds, at least).
+TEST_F(ShippedTables, EverySpokenLinePlaysAsLongAsItsSubtitleTakesToRead)
+{
+    ASSERT_TRUE(failed.empty());
+    const std::string data = std::string(TESSARINE_SOURCE_DIR) + "/data/";
+    const std::map<int, size_t> subtitles = soundgen::SubtitleLengths(data + "Localization");
+    ASSERT_FALSE(tables.eventWav.Records().empty());
+    for (const CEventWavRecord& row : tables.eventWav.Records()) {
+        SCOPED_TRACE(row.name.c_str());
+        const auto subtitle = subtitles.find(row.id);
+        ASSERT_NE(subtitle, subtitles.end()) << "the line has no subtitle";
+        const std::string wav = ReadHostFile(data + row.file.c_str());
+        ASSERT_GE(wav.size(), 44u);
+        const auto word = [&wav](size_t at) {
+            return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8 |
+                   uint32_t(uint8_t(wav[at + 2])) << 16 | uint32_t(uint8_t(wav[at + 3])) << 24;
+        };
+        const uint32_t bytesPerSecond = word(28);
+        const uint32_t dataBytes = word(40);
+        ASSERT_GT(bytesPerSecond, 0u);
+        const uint64_t playMs = uint64_t(dataBytes) * 1000 / bytesPerSecond;
+        EXPECT_GE(playMs, 55 * subtitle->second) << subtitle->second << " characters";
+        EXPECT_GE(playMs, 2000u);
+    }
 }
 
 } // namespace

@@ -2,7 +2,15 @@
 
 #include "tools/datacheck/ShippedTables.h"
 
+#include "libvorrel/core/Loader.h"
+#include "libvorrel/core/LocalizationPack.h"
+#include "olk/CVirtualFileSystem.h"
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
 #include <set>
 
 namespace soundgen {
@@ -147,6 +155,87 @@ std::vector<uint8_t> MakeWav(const std::string& name)
     return bytes;
 }
 
+uint32_t LineMilliseconds(size_t characters)
+{
+    const uint64_t reading = uint64_t(characters) * READING_MS_PER_CHARACTER;
+    return reading < MIN_LINE_MS ? MIN_LINE_MS : uint32_t(std::min<uint64_t>(reading, 600000));
+}
+
+std::vector<uint8_t> MakeLineWav(const std::string& name, size_t characters)
+{
+    const uint32_t samples = LineMilliseconds(characters) * (RATE / 1000);
+    const uint32_t hash = Hash(name);
+    // The speaker's voice: a base pitch of 140 .. 267 Hz; each syllable of 120 .. 247 ms (a fifth of
+    // it a pause) takes a pitch of up to half the base above it, drawn from the name's generator.
+    const uint32_t baseHz = 140 + (hash & 0x7F);
+    uint32_t random = hash;
+    auto next = [&random] {
+        random = random * 1664525u + 1013904223u;
+        return random >> 16;
+    };
+    std::vector<uint8_t> bytes = WavHead(RATE, samples);
+    uint32_t phase = 0;
+    uint32_t syllableStart = 0;
+    uint32_t syllableLength = 0;
+    uint32_t syllableHz = baseHz;
+    for (uint32_t i = 0; i < samples; ++i) {
+        if (i >= syllableStart + syllableLength) {
+            syllableStart = i;
+            syllableLength = (120 + next() % 128) * (RATE / 1000);
+            syllableHz = baseHz + next() % (baseHz / 2 + 1);
+        }
+        const uint32_t at = i - syllableStart;
+        const uint32_t voiced = syllableLength * 4 / 5;
+        int sample = 0;
+        if (at < voiced) {
+            phase += uint32_t((uint64_t(syllableHz) << 32) / RATE);
+            // Rising over the first quarter, falling over the rest; half of full scale at the peak.
+            const int64_t quarter = voiced / 4;
+            const int64_t envelope = int64_t(at) < quarter ? int64_t(at) * 64 / quarter
+                                                           : (int64_t(voiced) - int64_t(at)) * 64 / (int64_t(voiced) - quarter);
+            sample = int(Triangle(phase) * envelope / 128);
+        }
+        bytes.push_back(uint8_t(128 + sample));
+    }
+    return bytes;
+}
+
+std::map<int, size_t> SubtitleLengths(const std::string& localizationFolder)
+{
+    namespace fs = std::filesystem;
+    std::map<int, size_t> lengths;
+    std::error_code error;
+    std::vector<fs::path> files;
+    for (const auto& language : fs::directory_iterator(localizationFolder, error))
+        if (language.is_directory())
+            for (const auto& file : fs::directory_iterator(language.path(), error))
+                if (file.path().extension() == ".str")
+                    files.push_back(file.path());
+    std::sort(files.begin(), files.end());
+    olk::CVirtualFileSystem host;
+    for (const fs::path& file : files) {
+        std::unique_ptr<Loader> loader(OpenLoader(&host, file.string().c_str()));
+        LocalizationLanguage language;
+        if (!loader || LocalizationPack::ReadStringFile(*loader, language) != 0)
+            continue;
+        for (const auto& package : language.packages) {
+            if (!package || std::strcmp(package->name.c_str(), "EventWav") != 0)
+                continue;
+            for (const LocalizationString& entry : package->entries) {
+                // "%03d::TEXT": the line's id before the colons.
+                const char* key = entry.key.c_str();
+                char* end = nullptr;
+                const long id = std::strtol(key, &end, 10);
+                if (end == key || std::strcmp(end, "::TEXT") != 0)
+                    continue;
+                size_t& length = lengths[int(id)];
+                length = std::max(length, size_t(entry.text.GetLength()));
+            }
+        }
+    }
+    return lengths;
+}
+
 const std::vector<std::string>& SoundFolders()
 {
     static const std::vector<std::string> folders = {"Share/Sound/Wavs/Exclamation", "Share/Sound/Wavs/ExclamEnemy",
@@ -155,17 +244,26 @@ const std::vector<std::string>& SoundFolders()
     return folders;
 }
 
-std::vector<SoundFile> MakeSoundFiles(const datacheck::ShippedTables& tables)
+std::vector<SoundFile> MakeSoundFiles(const datacheck::ShippedTables& tables,
+                                      const std::map<int, size_t>& subtitleLengths)
 {
     std::set<std::string> paths;
     for (const std::string& path : datacheck::ExclamationFiles(tables))
         paths.insert(path);
+    // A file that several lines share lasts as the longest of them takes to read.
+    std::map<std::string, size_t> lines;
     for (const CEventWavRecord& row : tables.eventWav.Records())
-        if (row.file.c_str() && row.file.c_str()[0])
-            paths.insert(row.file.c_str());
+        if (row.file.c_str() && row.file.c_str()[0]) {
+            const auto length = subtitleLengths.find(row.id);
+            size_t& characters = lines[row.file.c_str()];
+            characters = std::max(characters, length == subtitleLengths.end() ? size_t(0) : length->second);
+        }
     std::vector<SoundFile> files;
     for (const std::string& path : paths)
-        files.push_back({path, MakeWav(path)});
+        if (!lines.count(path))
+            files.push_back({path, MakeWav(path)});
+    for (const auto& [path, characters] : lines)
+        files.push_back({path, MakeLineWav(path, characters)});
     for (const auto& e : EFFECTS)
         files.push_back({e.path, MakeEffectWav(e.effect)});
     std::sort(files.begin(), files.end(), [](const SoundFile& a, const SoundFile& b) { return a.path < b.path; });

@@ -1,5 +1,6 @@
 // soundgen <data folder>: reads the configuration tables of the data folder (data/ of the source
-// tree) and writes the WAV files they name or compose below it. Exit code 1 when a table cannot be
+// tree) and the subtitles of its spoken lines (Localization/) and writes the WAV files they name or
+// compose below it. Exit code 1 when a table cannot be
 // read or a file cannot be written.
 #include "tools/datacheck/ShippedTables.h"
 #include "tools/soundgen/SoundArt.h"
@@ -39,7 +40,8 @@ int main(int argc, char** argv)
             if (entry.path().extension() == ".wav")
                 fs::remove(entry.path(), error);
     }
-    for (const soundgen::SoundFile& file : soundgen::MakeSoundFiles(tables)) {
+    const std::map<int, size_t> subtitles = soundgen::SubtitleLengths("Localization");
+    for (const soundgen::SoundFile& file : soundgen::MakeSoundFiles(tables, subtitles)) {
         fs::create_directories(fs::path(file.path).parent_path(), error);
         std::ofstream out(file.path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
