@@ -61,8 +61,9 @@ protected:
         if (!game.IsClockRunning())
             game.TogglePause();
     }
-    // The player's first placed soldier sent to a field of the named area he can stand on; false
-    // when the map has no such field or no walk there could be planned.
+    // The player's first placed soldier sent to a field of the named area he can stand on, other than
+    // the one he stands on or is bound for (a walk it is); false when the map has no such field or no
+    // walk there could be planned.
     bool SendToArea(CTactGame& game, const char* areaName)
     {
         CUnitMng* units = MissionUnits();
@@ -75,8 +76,9 @@ protected:
         if (!soldier || area < 0 || !areas->GetAreaFields(area, fields))
             return false;
         units->GetSelection().SetSingle(soldier->GetId());
+        const SFieldId bound = soldier->GetLastPlannedField();
         for (const SFieldId& field : fields)
-            if (soldier->CanStandAt(field, true)) {
+            if (!(field == bound) && soldier->CanStandAt(field, true)) {
                 units->GetSelection().GroupMoveToField(field, 2);
                 if (soldier->GetLastPlannedField() == field)
                     return true;
