@@ -514,7 +514,9 @@ void CGameApp::UpdateTutorial()
     CStratGameSeam* strat = m_gameRoot->GetStratGame();
     CTactGameSeam* tact = m_gameRoot->GetTactGame();
     const bool globeBlocked = m_state == asGeosphere && strat && strat->IsDialogPending();
-    const bool tacticalBlocked = m_state == asTacticalGame && tact && tact->IsObjectiveListShown();
+    // A story scene on show keeps the topics back too: they follow the scene, which they would hide.
+    const bool tacticalBlocked =
+        m_state == asTacticalGame && tact && (tact->IsObjectiveListShown() || tact->IsStorySceneRunning());
     if (!m_gameRoot->IsTutorialEnabled() || !m_gameRoot->CanShowTutorial() || globeBlocked || tacticalBlocked) {
         hideTutorial();
         return;

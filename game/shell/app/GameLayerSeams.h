@@ -171,6 +171,9 @@ public:
     virtual void UpdateFrame() {}
     // True while the objective list keeps the tutorial window away.
     virtual bool IsObjectiveListShown() const { return false; }
+    // True while a story scene plays: a tutorial topic waits in its queue until the scene has ended,
+    // so that it neither covers the scene nor pauses it.
+    virtual bool IsStorySceneRunning() const { return false; }
     // True while the tactical window shows its map view.
     virtual bool IsMapViewShown() const { return false; }
     // The tactical window's drawing: the active scene into the current viewport; the main and the

@@ -425,6 +425,7 @@ public:
     // The map view is the minimap scene on show: the game application offers the map's tutorial
     // topics while it is.
     bool IsMapViewShown() const override { return m_minimapShown; }
+    bool IsStorySceneRunning() const override;
 
     // Entries of 32 bytes from the strategic layer: the first and second four words of entry j go
     // to the unit manager's side record j, for at most as many records as it has.

@@ -219,6 +219,12 @@ CCutscenePerformer* CTactGame::GetCutscenePerformer() const
     return dynamic_cast<CCutscenePerformer*>(m_managers[TMS_CUTSCENE]);
 }
 
+bool CTactGame::IsStorySceneRunning() const
+{
+    const CCutscenePerformer* performer = GetCutscenePerformer();
+    return performer && performer->IsRunning();
+}
+
 void CTactGame::NotifyFadeDone()
 {
     if (CCutscenePerformer* performer = GetCutscenePerformer())

@@ -108,8 +108,8 @@ protected:
 };
 
 // With the tutorial box ticked, the landing plays the warden's scene and the pad on the map raises the
-// teleport topic, which the tutorial window shows (the clock stopped); the first walk brings the
-// scene of the controls learnt, and the map view its own topic.
+// teleport topic, which the tutorial window shows once the scene has ended (the clock stopped); the
+// first walk brings the scene of the controls learnt, and the map view its own topic.
 TEST_F(TutorialStory, TheLandingShowsItsSceneAndTopicAndTheFirstWalkAndTheMapTheirs)
 {
     EnterTutorial({}, true);
@@ -121,9 +121,22 @@ TEST_F(TutorialStory, TheLandingShowsItsSceneAndTopicAndTheFirstWalkAndTheMapThe
     ASSERT_NE(topics, nullptr);
     ASSERT_TRUE(topics->IsEnabled()) << "the new game was begun with the tutorial";
 
-    ASSERT_TRUE(PlayUntil(600, [&] { return TopicShown(tacttest::TUTORIAL_TOPIC_TELEPORT); }))
-        << "the landing's topic did not show";
-    EXPECT_TRUE(Passed(*game, LANDING)) << "the landing's scene ran";
+    // The warden's scene plays first; the teleport topic waits in its queue until the scene has
+    // ended, so that it does not cover the scene.
+    CCutscenePerformer* performer = game->GetCutscenePerformer();
+    ASSERT_NE(performer, nullptr);
+    ASSERT_TRUE(PlayUntil(600, [&] { return performer->IsRunning(); })) << "the landing's scene did not start";
+    EXPECT_TRUE(Passed(*game, LANDING));
+    bool topicDuringScene = false;
+    EXPECT_TRUE(PlayUntil(6000, [&] {
+        topicDuringScene |= performer->IsRunning() && TopicWindow() && !TopicWindow()->IsHidden();
+        return !performer->IsRunning();
+    })) << "the landing's scene never ended";
+    EXPECT_FALSE(topicDuringScene) << "a topic showed over the scene";
+    EXPECT_EQ(topics->FindQueuedTopic(4), tacttest::TUTORIAL_TOPIC_TELEPORT) << "the topic waits for the scene";
+
+    ASSERT_TRUE(PlayUntil(60, [&] { return TopicShown(tacttest::TUTORIAL_TOPIC_TELEPORT); }))
+        << "the landing's topic did not follow the scene";
     EXPECT_TRUE(topics->IsProcessed(tacttest::TUTORIAL_TOPIC_TELEPORT));
     EXPECT_FALSE(game->IsClockRunning()) << "a topic on show stops the clock";
     ASSERT_FALSE(TopicWindow()->GetPages().empty()) << "the topic has its text";
@@ -131,17 +144,13 @@ TEST_F(TutorialStory, TheLandingShowsItsSceneAndTopicAndTheFirstWalkAndTheMapThe
     ASSERT_NO_FATAL_FAILURE(CloseTopic(*game));
     EXPECT_EQ(topics->FindQueuedTopic(4), -1) << "a closed topic leaves the queue";
 
-    // The landing's scene plays out on the running clock.
-    CCutscenePerformer* performer = game->GetCutscenePerformer();
-    ASSERT_NE(performer, nullptr);
-    EXPECT_TRUE(PlayUntil(6000, [&] { return !performer->IsRunning(); })) << "the landing's scene never ended";
-
     // The first walk: the scene of the controls learnt follows.
     EXPECT_FALSE(Passed(*game, CONTROLS_LEARNT));
     ASSERT_TRUE(SendToArea(*game, "Deployment_area"));
     EXPECT_TRUE(PlayUntil(600, [&] { return Passed(*game, CONTROLS_LEARNT); })) << "the walk brought no scene";
 
-    // The map view raises its topic, shown in the map's own screen group.
+    // Once that scene has ended, the map view raises its topic, shown in the map's own screen group.
+    EXPECT_TRUE(PlayUntil(6000, [&] { return !performer->IsRunning(); })) << "the scene of the walk never ended";
     EXPECT_FALSE(topics->IsProcessed(TOPIC_MAP));
     game->ToggleMinimap();
     EXPECT_TRUE(PlayUntil(60, [&] { return TopicShown(TOPIC_MAP); })) << "the map's topic did not show";
