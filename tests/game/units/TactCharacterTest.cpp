@@ -125,7 +125,7 @@ TEST_F(Statistics, AHumanSeesFortyMetresByDayWithTheShippedConstants)
     EXPECT_TRUE(sight.isAble);
     EXPECT_FLOAT_EQ(sight.range, 4000.0f);
     EXPECT_FLOAT_EQ(sight.GetFullAngle(2), 2.0943936f);
-    EXPECT_FLOAT_EQ(sight.GetFalloffAngle(2), 0.5235984f);
+    EXPECT_FLOAT_EQ(sight.GetFalloffAngle(2), 2.6179919f) << "the running cone ends at 150 degrees, beyond its full 120";
     EXPECT_TRUE(sight.HasAngle(0));
 }
 
