@@ -734,10 +734,15 @@ Node ItemSheet(int x, int y)
     Node ammo = Group("ContainerAmmo", 6, 88, 200, 104,
                       {LightLabel("LabelAmmoName", 0, 0, 200, 16, "normal_bold"),
                        List("ListboxAmmo", 0, 18, 200, 86, {std::move(ammoEntry)})});
+    // The values are hypertext: a weapon's figures mark what the soldier's skill adds in colour.
     auto rows = [](const char* container, std::vector<std::array<const char*, 3>> figures) {
         std::vector<Node> lines;
-        for (size_t i = 0; i < figures.size(); ++i)
-            lines.push_back(Figure(figures[i][0], figures[i][1], figures[i][2], 0, int(i) * 18, 110));
+        for (size_t i = 0; i < figures.size(); ++i) {
+            Node line = Figure(figures[i][0], figures[i][1], figures[i][2], 0, int(i) * 18, 110);
+            std::string& text = line.children.back().properties.back();
+            text.replace(text.rfind(" END_OF_TEXT"), 12, " WIDTH 90 HYPERTEXT END_OF_TEXT");
+            lines.push_back(std::move(line));
+        }
         return Group(container, 214, 30, 202, int(figures.size()) * 18, std::move(lines));
     };
     Node weapon = rows("ContainerWeaponChars", {{{"LabelRange", "ID_CAPTION_RANGE", "Range"}},
