@@ -2794,6 +2794,18 @@ std::string FillPiece(const std::string& name, Cell cell, Cell stripe, bool tile
     return SkinModel(name, meshes);
 }
 
+// A face's plate, the size of the team window's faces: a dark field in a light frame. The window
+// tints it (grey outside the squad, the place's colour in it), which shows on the frame. The whole
+// plate is its hit area, so that the face is pressed and dragged anywhere on it.
+std::string FacePlate()
+{
+    const int w = 110, h = 78, t = 3;
+    return SkinModel("ControlSlot_xicht", {{"_hit", EDGE_DARK, {{0, 0, w, h}}},
+                                           {"DFAVXPUCRQST_field", EDGE_DARK, {{t, t, w - t, h - t}}},
+                                           {"DFAVXPUCRQST_frame", WHITE, {{0, 0, w, t}, {0, h - t, w, h}, {0, t, t, h - t},
+                                                                           {w - t, t, w, h - t}}}});
+}
+
 // The status signs of the career page: healing (a red cross) and training (a dumbbell).
 std::string SignModel(const std::string& name, bool healing)
 {
@@ -2821,6 +2833,7 @@ std::vector<SkinFile> SkinFiles()
                      CrLf(FillPiece("ControlBar_Cervenej", RED, RED, false))});
     files.push_back({std::string(SOLDIER_EQUIPMENT) + "ControlLoadBar_tile.txt",
                      CrLf(FillPiece("ControlLoadBar_tile", YELLOW, ORANGE, true))});
+    files.push_back({std::string(SOLDIER_EQUIPMENT) + "ControlSlot_xicht.txt", CrLf(FacePlate())});
     files.push_back({std::string(SOLDIER_ICONS) + "ControlSignHealing.txt", CrLf(SignModel("ControlSignHealing", true))});
     files.push_back({std::string(SOLDIER_ICONS) + "ControlSignTrening.txt", CrLf(SignModel("ControlSignTrening", false))});
     for (const Named& b : Buildings()) {
