@@ -26,6 +26,22 @@ int SubstituteHeadKind(int kind)
     }
 }
 
+// An actor's name as a soldier wears it: the text that the Actor table's load translated
+// ("Actor/%03d::NAME"; a record read before the texts were there is translated now), under the
+// record's own name as key, as a troop name is kept under its record's name. A save writes that key
+// and a load finds the actor by it again. A record without a text shows its key.
+olk::CLocString ActorName(const CActorRecord& record)
+{
+    olk::CLocString name = record.nameText;
+    if (name.GetText().IsEmpty())
+        itemsvc::Translate(name, "Actor");
+    if (!record.name.IsEmpty())
+        static_cast<olk::CAString&>(name) = record.name;
+    if (name.GetText().IsEmpty())
+        name.SetTextFromKey();
+    return name;
+}
+
 bool Contains(const olk::CAString& text, const char* a, const char* b)
 {
     const char* s = text.c_str();
@@ -311,13 +327,7 @@ void CStratUnit::MakeFromActor(int actor)
     ChooseVoice();
     if (!inventory)
         EquipDefault(false);
-    // The record's name as its table's load translated it ("Actor/%03d::NAME"); a record read
-    // before the texts were there is translated now, and only a name with no text shows its key.
-    name = record->nameText;
-    if (name.GetText().IsEmpty())
-        itemsvc::Translate(name, "Actor");
-    if (name.GetText().IsEmpty())
-        name.SetTextFromKey();
+    name = ActorName(*record);
     nick = name;
     Equipment* rightHand = record->rightHandIndex >= 0 ? itemsvc::EquipmentAt(record->rightHandIndex) : nullptr;
     if (rightHand && !(rightHand->name == "Dummy mutant long range"))
@@ -702,13 +712,25 @@ void CStratUnit::AfterLoad(int mask)
         nick.DecodeText();
         // The saved name is the troop-name key. An empty one is a soldier who never had a name:
         // he keeps none, rather than taking his sub-race's key, which a later save would write
-        // in place of the empty name.
+        // in place of the empty name. A name that no troop bears but an Actor record does is a
+        // story actor's: he keeps the actor's name instead of his sub-race's.
         if (nameText.IsEmpty()) {
             name.Clear();
         } else {
+            const bool keepNick = !nick.GetText().IsEmpty();
             const int troopName =
                 g_GameConfigDB ? g_GameConfigDB->troopNameTable.FindByName(nameText.c_str()) : -1;
-            SetTroopName(troopName, !nick.GetText().IsEmpty());
+            const CActorRecord* actor =
+                troopName == -1 && g_GameConfigDB
+                    ? g_GameConfigDB->actorTable.GetAt(g_GameConfigDB->actorTable.FindByName(nameText.c_str()))
+                    : nullptr;
+            if (actor) {
+                name = ActorName(*actor);
+                if (!keepNick)
+                    nick = name;
+            } else {
+                SetTroopName(troopName, keepNick);
+            }
         }
     }
     humanoid = character->IsHumanoid();

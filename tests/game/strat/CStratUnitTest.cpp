@@ -494,6 +494,40 @@ TEST_F(Soldiers, AnEmptyNickIsSavedEmpty)
     EXPECT_EQ(Narrow(loaded.nick), "Male");
 }
 
+// A story actor is saved under his Actor record's name and comes back with the actor's shown name,
+// not his sub-race's, with the nick he was saved with; saved without a nick, he takes the name as
+// nick too.
+TEST_F(Soldiers, AStoryActorKeepsHisNameThroughASaveAndALoad)
+{
+    services.texts["Actor/001::NAME"] = "Commander";
+    services.texts["Subrace/001::NAME"] = "Male";
+    db().actorTable.Records()[0].name = "Harbour commander";
+    CStratUnit unit;
+    unit.MakeFromActor(0);
+    EXPECT_STREQ(unit.name.GetKey().c_str(), "Harbour commander");
+    const std::string text = Save(unit);
+    EXPECT_NE(text.find("name STR \"Harbour commander\""), std::string::npos) << text;
+
+    CStratUnit loaded;
+    ASSERT_EQ(Load(loaded, text), 0);
+    EXPECT_EQ(Narrow(loaded.name), "Commander");
+    EXPECT_STREQ(loaded.name.GetKey().c_str(), "Harbour commander");
+    EXPECT_EQ(Narrow(loaded.nick), "Commander");
+    EXPECT_EQ(Save(loaded), text);
+
+    unit.nick.SetText(olk::CWString(u"Chief"));
+    CStratUnit nicknamed;
+    ASSERT_EQ(Load(nicknamed, Save(unit)), 0);
+    EXPECT_EQ(Narrow(nicknamed.name), "Commander");
+    EXPECT_EQ(Narrow(nicknamed.nick), "Chief");
+
+    unit.nick.SetText(olk::CWString());
+    CStratUnit unnicked;
+    ASSERT_EQ(Load(unnicked, Save(unit)), 0);
+    EXPECT_EQ(Narrow(unnicked.name), "Commander");
+    EXPECT_EQ(Narrow(unnicked.nick), "Commander");
+}
+
 TEST_F(Soldiers, AnUnknownSavedLegModelIsChosenAfresh)
 {
     CStratUnit unit(RACE_HUMAN, 1, 0);

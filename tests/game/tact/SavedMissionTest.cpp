@@ -347,6 +347,42 @@ TEST_F(SavedMission, TheMissionWindowsQuickKeysSaveAndBringBackTheMission)
     EXPECT_GE(nodes->UpdateForUnit(soldierId, false), 0);
 }
 
+// A story actor brought into the mission (the harbour warden, as a scene brings him) keeps his
+// name, the one shown over his head, through a quick save and a quick load.
+TEST_F(SavedMission, AStoryActorKeepsHisNameThroughAQuickSaveAndLoad)
+{
+    StartTutorialMission();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(g_GameConfigDB, nullptr);
+    CTactUnit* warden = game->SpawnEventUnit(g_GameConfigDB->actorTable.FindByName("Harbour warden"));
+    ASSERT_NE(warden, nullptr);
+    ASSERT_EQ(warden->GetName(), u"Harbour warden");
+    const int wardenId = warden->id;
+    auto* window = dynamic_cast<CTactGameWnd*>(shell.game->GetTactGameWnd());
+    ASSERT_NE(window, nullptr);
+    const auto press = [&](int key) {
+        window->OnInput(key, 0, true);
+        window->OnInput(key, 0, false);
+    };
+    press(plat::VK_F1 + 4);
+    ASSERT_TRUE(shell.game->GetSaveManager()->QuickSaveExists());
+
+    press(plat::VK_F1 + 7);
+    for (int frame = 0; frame < 60 && CTactGame::GetCurrent() == game; ++frame)
+        shell.Frame();
+    ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
+    CTactGame* loaded = CTactGame::GetCurrent();
+    ASSERT_NE(loaded, nullptr);
+    auto* units = dynamic_cast<CUnitMng*>(loaded->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    const CTactUnit* back = units->GetUnit(wardenId);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetName(), u"Harbour warden");
+}
+
 // One part of a save's archive as it stands on disk ("strat_game", "tact_game").
 std::string ArchivePart(CSaveManager& saves, int index, const char* part)
 {
