@@ -109,7 +109,7 @@ void SetMoveStyleSetting(int setting);
 // The milliseconds the voice's rate limit reads (null: the system's tick count).
 void SetUnitVoiceClock(uint32_t (*clock)());
 // The voice's draws, a number from 0 to bound - 1: the chance of speaking and the variant (null:
-// the shared C-style generator).
+// the voices' own generator, which no rule of the game draws from).
 void SetUnitVoiceDice(int (*dice)(int bound));
 int GetMoveStyleSetting();
 // The next-step check's generator starts again from seed 1.

@@ -101,12 +101,18 @@ bool RayHitsVerticalCylinder(const Vector3& o, const Vector3& v, const Vector3& 
 
 uint32_t (*g_voiceClock)() = &plat::GetTickCount;
 
-int SharedDice(int bound)
+// The voices draw from a generator of their own. Whether a voice plays hangs on the machine's
+// clock (the rate limit) and on whether the soldier's last sound is still playing; drawn from the
+// shared generator, those draws would shift every later draw of the game's rules (hits, sight
+// counters), and the same seed and input would play another mission.
+uint32_t s_voiceDiceState = 1;
+
+int VoiceDice(int bound)
 {
-    return olk::Rand() % bound;
+    return olk::NextRand(s_voiceDiceState) % bound;
 }
 
-int (*g_voiceDice)(int bound) = &SharedDice;
+int (*g_voiceDice)(int bound) = &VoiceDice;
 
 // A variant of the count other than the last one when it can be: at most 100 draws.
 int DrawVariant(int count, int last)
@@ -138,7 +144,7 @@ void SetUnitVoiceClock(uint32_t (*clock)())
 
 void SetUnitVoiceDice(int (*dice)(int bound))
 {
-    g_voiceDice = dice ? dice : &SharedDice;
+    g_voiceDice = dice ? dice : &VoiceDice;
 }
 
 void CTactUnit::UpdatePresentation()
