@@ -6,6 +6,7 @@
 #include "game/globe/geosphere/CGeosphereCmdTerm.h"
 #include "game/items/CItem.h"
 #include "game/items/ItemServices.h"
+#include "game/map/generator/CSceneGenerator.h"
 #include "game/map/grids/CCellFogGrid.h"
 #include "game/map/grids/CSmokePuffs.h"
 #include "game/shell/app/CGameApp.h"
@@ -15,6 +16,7 @@
 #include "game/shell/screens/ShellScreens.h"
 #include "game/strat/core/CGameTime.h"
 #include "game/strat/core/CStratGame.h"
+#include "game/strat/people/CSquad.h"
 #include "game/stratgui/geosphere/CAskForPeopleWnd.h"
 #include "game/stratgui/base/CBaseManagementWnd.h"
 #include "game/stratgui/geosphere/CBriefingWnd.h"
@@ -136,15 +138,19 @@ void CloseVFS()
     olk::g_vfs = nullptr;
 }
 
-void StartGame(const char* commandLine, GameStart& start)
+void ResetProcessGameState()
 {
-    // A started game begins from the process-wide state of a fresh process (the GUI time, the item
-    // numbering, the shared generator), so that the same recorded input plays the same game also when
-    // one process starts the game again.
     GUITimerTable::SetGUITime(0);
     itemsvc::SetItemIdCounter(0);
     CItem::ResetCreatedTags();
     olk::SRand(1);
+    CSquad::ResetTakeRandomUnit();
+    CSceneGenerator::ResetDestructChoice();
+}
+
+void StartGame(const char* commandLine, GameStart& start)
+{
+    ResetProcessGameState();
     start.app = std::make_unique<BasicApp>(nullptr, commandLine);
     const std::string logFile = FormLogFileName();
     const std::string userName = plat::GetUserName();

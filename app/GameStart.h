@@ -29,6 +29,11 @@ struct GameStart
     StartOptions options;
 };
 
+// The process-wide state a game starts from, put back as a fresh process has it: the GUI time, the
+// item numbering, the shared generator and the private generators of the unit definitions' soldier
+// choice and of the scene's "Destruct" choice. With it the same seed and the same recorded input play
+// the same game also when one process starts the game again.
+void ResetProcessGameState();
 // From the engine application to the shown main window, after InitVFS and the platform's start-up:
 // the engine application reads "config.cfg" and the command line, the options are read, the game
 // application is made with its profile manager, and the main window is created and shown, which

@@ -75,6 +75,8 @@ public:
     static int32_t& RandomState();
     static bool HasRandomState();
     static void FreeRandomState();
+    // The generator of the "Destruct" choice back at its first use, as in a fresh process.
+    static void ResetDestructChoice();
 
     // --- configuration and building -----------------------------------------------------------
     // Reads a components configuration (first keyword CONFIG_VERSION or COMPONENTS_CONFIG, models

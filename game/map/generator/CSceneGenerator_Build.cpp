@@ -90,10 +90,11 @@ void DropModel(BasicModelBase*& model)
 
 // The generator of the "Destruct" choice: its own state, 1 at the first use in the process, so
 // that every run of the program picks the same sequence.
+int32_t s_destructRandomState = 1;
+
 int32_t& DestructRandomState()
 {
-    static int32_t state = 1;
-    return state;
+    return s_destructRandomState;
 }
 
 bool HasModelChild(SceneNode* node)
@@ -549,4 +550,9 @@ void CSceneGenerator::CreateSealHoleMaterials(int& concrete, std::vector<std::pa
         table.emplace_back(id, surface);
     }
     table.emplace_back(-1, 128);
+}
+
+void CSceneGenerator::ResetDestructChoice()
+{
+    s_destructRandomState = 1;
 }

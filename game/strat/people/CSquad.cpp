@@ -99,6 +99,19 @@ int CSquad::FindSlotById(int id) const
     return -1;
 }
 
+namespace {
+
+// One generator for TakeRandomUnit, whatever squad asks: squads read afresh from one file hand out
+// different soldiers in turn.
+int32_t s_takeRandomState = 1;
+
+} // namespace
+
+void CSquad::ResetTakeRandomUnit()
+{
+    s_takeRandomState = 1;
+}
+
 std::unique_ptr<CStratUnit> CSquad::TakeRandomUnit()
 {
     // Only the soldiers the squad owns can be handed over.
@@ -110,10 +123,7 @@ std::unique_ptr<CStratUnit> CSquad::TakeRandomUnit()
             ++occupied;
     if (occupied == 0)
         return nullptr;
-    // One generator for the operation, whatever squad asks: squads read afresh from one file hand
-    // out different soldiers in turn.
-    static int32_t s_randomState = 1;
-    int pick = CRandomGenerator::GetRandom(s_randomState, occupied);
+    int pick = CRandomGenerator::GetRandom(s_takeRandomState, occupied);
     for (int slot = 0; InUse(slot); ++slot) {
         if (!slots[size_t(slot)] || pick-- > 0)
             continue;

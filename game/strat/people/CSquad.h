@@ -53,6 +53,9 @@ public:
     // call shares, seeded with 1 on its first use) and hands its soldier over to the caller; null when every slot is
     // empty. Only a squad that owns its soldiers hands one out: any other answers null as it is.
     std::unique_ptr<CStratUnit> TakeRandomUnit();
+    // The shared generator back at its first use, as in a fresh process: a game started again in
+    // the same process hands out the same soldiers as the first.
+    static void ResetTakeRandomUnit();
     // Deletes the owned soldiers and empties every slot.
     void DeleteUnits();
     void ClearTacticalLinks();
