@@ -574,11 +574,13 @@ void CUnitAI::CheckTaskProgress()
             unitTask.state.failurePoints += 100;
         break;
     case UT_HEAL:
-        // As an attack: the counter grows only while no plan runs. Counting the ticks of the
-        // treatment itself would use the task up on the first tick and have the next think step
-        // clear the treatment before the kit is ever applied.
+        // The counter grows only on a tick on which no plan runs and the unit does not act either:
+        // a treatment that could not be planned, or a walk that found no path. A heal is a row of
+        // plans (the kit to hand, the walk, the kit's use) and the tick between two of them, when
+        // one has ended and the unit plans the next, is no failure; counting it would use the task
+        // up after its first plan and have the next think step drop the treatment half way.
         done = !unitTask.targetUnit || !CanStillHeal(*m_unit, *unitTask.targetUnit);
-        if (!done && !planBusy)
+        if (!done && !planBusy && !unitTask.state.changed && IsWaiting())
             unitTask.state.failurePoints += 100;
         break;
     default: break;
