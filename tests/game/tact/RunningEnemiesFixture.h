@@ -16,6 +16,7 @@
 #include "game/units/manager/CSquadMng.h"
 #include "game/units/manager/CUnitMng.h"
 #include "game/units/unit/CTactUnit.h"
+#include "app/GameStart.h"
 #include "libvorrel/gui/windows/GUIFixedFrame.h"
 #include "tests/game/tact/RunningMissionFixture.h"
 
@@ -98,6 +99,23 @@ protected:
         Frames(3);
     }
 
+    // The game's master seed is the calendar second, so a run started a second later would play
+    // another campaign: another first mission, another raiding party, other fields. The runs here
+    // use one seed, start from the process-wide state of a fresh process (as the program's start
+    // does), and every frame (on the globe as in the mission) lasts the same time however long the
+    // machine took to draw it, so that a run plays the same way each time it is made.
+    static constexpr int SEED = 99;
+    struct SeededApp : CGameApp
+    {
+        int GetRandomSeed() override { return SEED; }
+    };
+    void SetUp() override
+    {
+        shell.makeGame = [] { return new SeededApp; };
+        ResetProcessGameState();
+        SetGuiFixedFrameTime(FRAME_MS);
+        RunningMissionFixture::SetUp();
+    }
     void TearDown() override
     {
         SetGuiFixedFrameTime(0);
@@ -111,7 +129,6 @@ protected:
     // plays it as an idle one does (the scene's animations keep step with the ticks too).
     void Run(int ticks, const std::function<bool()>& check = {})
     {
-        static constexpr uint32_t FRAME_MS = 34;
         const int32_t start = game->GetGameTick();
         game->SetGameSpeed(3);
         SetGuiFixedFrameTime(FRAME_MS);
@@ -122,7 +139,6 @@ protected:
             if (check && check())
                 break;
         }
-        SetGuiFixedFrameTime(0);
     }
 
     // Every item of the hands, the belt and the backpack is taken from the unit.
@@ -134,6 +150,7 @@ protected:
                 slot->DeleteAll();
     }
 
+    static constexpr uint32_t FRAME_MS = 34;
     CTactGame* game = nullptr;
     CUnitMng* units = nullptr;
     CSquadMng* squads = nullptr;

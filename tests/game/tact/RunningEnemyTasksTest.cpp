@@ -7,6 +7,7 @@
 
 #include "game/items/CInventory.h"
 #include "game/items/CItem.h"
+#include "game/map/paths/CPathMng.h"
 #include "game/strat/people/CCharacter.h"
 #include "game/strat/people/CStratUnit.h"
 #include "game/units/combat/CItemEffects.h"
@@ -185,20 +186,45 @@ TEST_F(RunningEnemyTasks, TheWatcherTreatsAWoundedMateWithTheKitFromHisBackpack)
         if (e != healer && e->actSquad == healer->actSquad && e->GetStratUnit()->GetCharacter())
             patient = e;
     ASSERT_NE(patient, nullptr) << "the watcher has no mate on the map";
+    // The mate is set down on a field the watcher can walk to, beyond the kit's reach from where
+    // he stands (a hand's reach: 180 between the nearest fields of the two), so that the treatment
+    // needs the walk.
+    CPathMng* paths = units->GetPaths();
+    ASSERT_NE(paths, nullptr);
+    SPathRequest explore;
+    explore.noTarget = 1;
+    explore.maxCost = uint32_t(game->GetGameTick() + 600);
+    std::vector<SPathStep> steps;
+    ASSERT_TRUE(paths->FindPath(healer->currentData->field, explore, uint32_t(game->GetGameTick()), steps, healer->id, 2));
+    const Vector3 from = healer->GetWorldPosition();
+    SFieldId beside;
+    for (const SFieldId& field : paths->GetStandableFields()) {
+        const float d = map->GetFieldPosition(field).Distance(from);
+        if (d > 350.0f && d < 500.0f && units->RelocateUnit(patient->id, field)) {
+            beside = field;
+            break;
+        }
+    }
+    ASSERT_TRUE(beside.IsSet()) << "the watcher can walk to no free field a few fields away";
+    Frames(1);
+    const float apart = patient->GetWorldPosition().Distance(from);
     CUnitHealth& health = patient->GetStratUnit()->GetCharacter()->health;
     health.AddDamage(0, 15, 0);
     const int wound = health.GetDamage(CUnitHealth::TEMPORARY);
     ASSERT_GT(wound, 0);
 
+    // The squad looks to its wounded from the mission's 150th tick on; then the kit comes to hand,
+    // the watcher walks the few fields and applies it: some 400 ticks in all.
     bool chosen = false;
-    // The treatment comes after a walk to the mate and the kit's use, whose timing varies with the
-    // fight around them: from a few hundred ticks to a few thousand.
-    Run(3600, [&] {
+    float closest = apart;
+    Run(600, [&] {
         chosen = chosen || (healer->AI && healer->AI->myBestHealTarget == patient);
+        closest = std::min(closest, healer->GetWorldPosition().Distance(patient->GetWorldPosition()));
         return health.GetDamage(CUnitHealth::TEMPORARY) < wound;
     });
     Frames(3);
     Picture("treated");
     EXPECT_TRUE(chosen) << "the watcher never chose his wounded mate";
+    EXPECT_LT(closest, apart - 150.0f) << "the watcher did not walk up to his mate, " << apart << " away";
     EXPECT_LT(health.GetDamage(CUnitHealth::TEMPORARY), wound) << "the wound was never treated";
 }
