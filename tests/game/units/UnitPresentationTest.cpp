@@ -13,6 +13,7 @@
 #include "game/tact/core/CTactGame.h"
 #include "libvorrel/core/ConfigFile.h"
 #include "libvorrel/core/math/Matrix4.h"
+#include "olk/Random.h"
 
 #include <array>
 #include <cmath>
@@ -202,6 +203,40 @@ public:
 };
 
 }   // namespace
+
+// A soldier's voice draws its chance and its variant from a generator of its own: whether he
+// speaks (by the machine's clock, or whether his last sound still plays) leaves the shared
+// generator, from which the game's rules draw, where it was.
+TEST_F(UnitPresentation, ASoldiersVoiceLeavesTheSharedGeneratorAlone)
+{
+    CTactUnit& ada = Soldier(PLAYER_SQUAD, u"Ada", F(3, 3), 0);
+    db().situationVoiceTable.Records()[3].count = 4;
+    ConfigFile config;
+    CTactEventOptions().Read(config);
+    OptionServices services;
+    services.config = &config;
+    IStratServices::Install(&services);
+    CTactGame game;
+    game.RereadEventOptions();
+    mng->Bind(&game);
+    SetUnitVoiceClock(&VoiceNow);
+    SetUnitVoiceDice(nullptr);
+
+    olk::SRand(77);
+    const int expected = olk::Rand();
+    olk::SRand(77);
+    int spoken = 0;
+    for (int i = 0; i < 20; ++i) {
+        g_voiceNow = 1000u * uint32_t(i + 1);
+        spoken += ada.PlayExclamation(3, 0.5f, false, true) ? 1 : 0;
+    }
+    EXPECT_GT(spoken, 0);
+    EXPECT_LT(spoken, 20);
+    EXPECT_EQ(olk::Rand(), expected);
+
+    mng->Bind(nullptr);
+    IStratServices::Install(nullptr);
+}
 
 TEST_F(UnitPresentation, ThePlayersSoldiersSpeakByTheirOptionsOnceInHalfASecondInVariants)
 {
