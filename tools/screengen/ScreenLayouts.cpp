@@ -731,9 +731,9 @@ Node ItemSheet(int x, int y)
     Node ammoEntry = With(std::move(ammoBox),
                           {Custom("DUMMY_ITEM_PANEL", "DummyItem", 2, 2, 64, 36),
                            Custom("ITEM_PANEL", "ControlItem", 2, 2, 64, 36), Label("LabelInfo", 70, 20, 60, 16)});
-    Node ammo = Group("ContainerAmmo", 6, 88, 200, 104,
+    Node ammo = Group("ContainerAmmo", 6, 84, 200, 114,
                       {LightLabel("LabelAmmoName", 0, 0, 200, 16, "normal_bold"),
-                       List("ListboxAmmo", 0, 18, 200, 86, {std::move(ammoEntry)})});
+                       List("ListboxAmmo", 0, 18, 200, 96, {std::move(ammoEntry)})});
     // The values are hypertext: a weapon's figures mark what the soldier's skill adds in colour.
     auto rows = [](const char* container, std::vector<std::array<const char*, 3>> figures) {
         std::vector<Node> lines;
@@ -765,8 +765,8 @@ Node ItemSheet(int x, int y)
                   Figure("LabelRequirements", "ID_CAPTION_REQUIREMENTS", "Requirements", 6, 30, 96),
                   Figure("LabelUsedSkill", "ID_CAPTION_USED_SKILL", "UsedSkill", 6, 48, 96), std::move(capacity),
                   std::move(ammo), std::move(weapon), std::move(armour), std::move(effects),
-                  Button("ButtonCompose", 6, 198, 132, 26, "ID_COMPOSE"),
-                  Button("ButtonDecompose", 144, 198, 132, 26, "ID_DECOMPOSE")});
+                  Button("ButtonCompose", 6, 201, 132, 26, "ID_COMPOSE"),
+                  Button("ButtonDecompose", 144, 201, 132, 26, "ID_DECOMPOSE")});
 }
 
 // The quick information under a soldier's grids: his name, level, hit points and experience.

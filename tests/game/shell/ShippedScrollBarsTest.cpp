@@ -77,7 +77,8 @@ const WindowBars WINDOWS[] = {
     {"strategic/configs/interface/spaceshipconstructionwnd_opt.txt",
      {"ListboxComponents/_ScrollBar", "ListboxInfo/_ScrollBar"}},
     {"strategic/configs/interface/teammanagementwnd_opt.txt",
-     {"ListboxAvailable/_ScrollBar", "Store/_ScrollBar", "ListboxAvailTrains/_ScrollBar", "ListboxTrainingDesc/_ScrollBar"}},
+     {"ListboxAvailable/_ScrollBar", "Store/_ScrollBar", "ListboxAmmo/_ScrollBar", "ListboxAvailTrains/_ScrollBar",
+      "ListboxTrainingDesc/_ScrollBar"}},
     {"strategic/configs/interface/zunopediawnd_opt.txt",
      {"ListboxItems/_ScrollBar", "SelectboxItems/_ScrollBar", "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar",
       "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar", "ListboxDescription/_ScrollBar", "ListboxItems/_ScrollBar",
@@ -324,7 +325,7 @@ TEST_F(ShippedScrollBars, EverySliderDragsAlongTheTrackBetweenItsButtons)
             }();
         }
     }
-    EXPECT_EQ(checked, 75);
+    EXPECT_EQ(checked, 76);
 }
 
 // The slider stands out from its track: the definition gives it a face colour of its own, clearly
@@ -358,7 +359,7 @@ TEST_F(ShippedScrollBars, SlidersStandOutFromTheirTrack)
             EXPECT_GE(distance(face, track), 60);
         }
     }
-    EXPECT_EQ(checked, 75);
+    EXPECT_EQ(checked, 76);
 }
 
 // A list's bar runs the list's full length beside its panel, and the panel clips to its own size
@@ -423,5 +424,5 @@ TEST_F(ShippedScrollBars, ListBarsSitBesideAPanelThatClipsToItsSize)
             }();
         }
     }
-    EXPECT_EQ(lists, 61);
+    EXPECT_EQ(lists, 62);
 }
