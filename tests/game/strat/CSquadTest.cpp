@@ -395,6 +395,36 @@ TEST_F(Squads, FreshSquadsShareOneGeneratorForTheirRandomSoldier)
     EXPECT_EQ(expected, "2211");
 }
 
+// A game started again in the same process puts the generator back at its first use: the draws
+// after the reset are those of a fresh process, whatever was drawn before it.
+TEST_F(Squads, TheRandomSoldiersGeneratorResetDrawsAsOnItsFirstUse)
+{
+    auto soldiers = std::vector<std::unique_ptr<CStratUnit>>();
+    CSquad source;
+    for (int slot = 0; slot < 3; ++slot) {
+        soldiers.push_back(Soldier(slot));
+        source.SetUnit(soldiers.back().get(), slot);
+    }
+    source.ownUnits = true;
+    const std::string text = Save(source);
+    auto picks = [&text](int count) {
+        std::string out;
+        for (int squadNumber = 0; squadNumber < count; ++squadNumber) {
+            CSquad file;
+            file.ownUnits = true;
+            EXPECT_EQ(Load(file, text), 0);
+            std::unique_ptr<CStratUnit> taken = file.TakeRandomUnit();
+            out += taken ? std::to_string(taken->id) : std::string("-");
+        }
+        return out;
+    };
+    picks(3);
+    CSquad::ResetTakeRandomUnit();
+    EXPECT_EQ(picks(4), "2211");
+    CSquad::ResetTakeRandomUnit();
+    EXPECT_EQ(picks(4), "2211");
+}
+
 TEST_F(Squads, ARandomSoldierComesOnlyFromAnOccupiedSlot)
 {
     auto zero = Soldier(0), two = Soldier(2);
