@@ -1497,5 +1497,10 @@ void CTactGameWnd::OnObjectives(CGUIHierarchyObject*)
     std::u16string body;
     if (CObjectiveRecord* record = game ? ObjectiveRecordOf(game) : nullptr)
         body = record->GetObjectiveText().GetText().c_str();
+    // While the list is up the game says so: the tutorial window keeps away from it.
+    if (game)
+        game->SetObjectiveListShown(true);
     Dialog(DIALOG_CONFIRM, "ID_CAPTION_OBJECTIVE", body, false);
+    if (game)
+        game->SetObjectiveListShown(false);
 }

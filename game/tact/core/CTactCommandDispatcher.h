@@ -47,6 +47,7 @@ public:
     bool dragActive = false;
     SPixelPoint dragStart;
     SPixelPoint dragCurrent;
+    int dragWindowHeight = 0;   // the window height the drag's points were flipped with
 
 private:
     CTactGame& m_game;

@@ -426,6 +426,10 @@ public:
     // topics while it is.
     bool IsMapViewShown() const override { return m_minimapShown; }
     bool IsStorySceneRunning() const override;
+    // The tactical window shows the mission's objective list (its objectives dialog); while it is
+    // up the game application keeps the tutorial window away.
+    void SetObjectiveListShown(bool shown) { m_objectiveListShown = shown; }
+    bool IsObjectiveListShown() const override { return m_objectiveListShown; }
 
     // Entries of 32 bytes from the strategic layer: the first and second four words of entry j go
     // to the unit manager's side record j, for at most as many records as it has.
@@ -486,6 +490,9 @@ public:
     void ExecuteUnitCommand(int id, int slot, int a);
     void ExecutePointerCommand(int id, int x, int y, int width, int height) override;
     void StopCameraCommands() override;
+    // The drag-selection rectangle while a drag has gone past its threshold: its start and current
+    // corners in window pixels counted from the top.
+    bool GetSelectionRect(int& x1, int& y1, int& x2, int& y2) const override;
     int CommandIdOfBinding(const char* name) const override { return TactCommandIdByName(name); }
     void TogglePause();
     void ResetPlayState();
@@ -818,6 +825,7 @@ private:
     CLogger m_logger;
 
     bool m_minimapShown = false;
+    bool m_objectiveListShown = false;
     bool m_sceneReady = false;
     bool m_clockRunning = false;
 

@@ -273,6 +273,20 @@ void CTactGame::DragStart(int x, int y, int width, int height)
     m_dispatcher.dragPressed = true;
     m_dispatcher.dragActive = false;
     m_dispatcher.dragStart = m_dispatcher.dragCurrent = SPixelPoint{x, height - y};
+    m_dispatcher.dragWindowHeight = height;
+}
+
+bool CTactGame::GetSelectionRect(int& x1, int& y1, int& x2, int& y2) const
+{
+    if (!m_dispatcher.dragActive)
+        return false;
+    // The drag keeps its points counted from the bottom; the window draws from the top.
+    const int height = m_dispatcher.dragWindowHeight;
+    x1 = m_dispatcher.dragStart.x;
+    y1 = height - m_dispatcher.dragStart.y;
+    x2 = m_dispatcher.dragCurrent.x;
+    y2 = height - m_dispatcher.dragCurrent.y;
+    return true;
 }
 
 void CTactGame::DragMove(int x, int y, int width, int height)

@@ -4,6 +4,7 @@
 #include "game/tact/scene/CCameraMng.h"
 #include "game/tact/core/CTactCommandDispatcher.h"
 #include "game/tact/core/CTactGame.h"
+#include "game/shell/screens/ShellScreens.h"
 #include "tests/game/strat/StratTestSupport.h"
 #include "tests/game/tact/TactTestSupport.h"
 #include "tests/game/tact/TactUnitStandIn.h"
@@ -111,15 +112,28 @@ TEST_F(TactCommands, ADragOfTenPixelsLeavesTheSelectionAndElevenStartsTheRectang
     EXPECT_EQ(units.selected, std::vector<int>{2});
     EXPECT_TRUE(units.calls.empty());
 
+    // The window draws the rectangle the game reports, in pixels from the top, only once the drag
+    // has gone past its threshold.
+    int rect[4] = {-1, -1, -1, -1};
+    auto reported = [&] { return game.GetSelectionRect(rect[0], rect[1], rect[2], rect[3]); };
     game.ExecuteCommand(88, 100, 100, 800, 600);
+    EXPECT_FALSE(reported());
     game.ExecutePointerCommand(89, 111, 100, 800, 600);   // 11 pixels
     EXPECT_TRUE(pointer.dragActive);
     EXPECT_EQ(pointer.dragCurrent.x, 111);
+    ASSERT_TRUE(reported());
+    EXPECT_EQ(std::vector<int>(rect, rect + 4), (std::vector<int>{100, 100, 111, 100}));
     game.ExecutePointerCommand(89, 300, 50, 800, 600);
     EXPECT_EQ(pointer.dragCurrent.y, 550);
+    ASSERT_TRUE(reported());
+    EXPECT_EQ(std::vector<int>(rect, rect + 4), (std::vector<int>{100, 100, 300, 50}));
+    float loop[12];
+    ASSERT_TRUE(CTactGameScreen::SelectionLoop(&game, 600, loop));
+    EXPECT_EQ(std::vector<float>(loop, loop + 6), (std::vector<float>{100, 500, 0, 300, 500, 0}));
     game.ExecuteCommandRelease(88, 300, 50, 800, 600);
     EXPECT_FALSE(pointer.dragActive);
     EXPECT_FALSE(pointer.dragPressed);
+    EXPECT_FALSE(reported());
 
     // A zero window size changes nothing.
     game.ExecuteCommand(88, 100, 100, 0, 600);

@@ -5,6 +5,10 @@
 
 #include "game/shell/app/CGameApp.h"
 #include "game/shell/app/CGameRoot.h"
+#include "game/configdb/tables/TutorialList.h"
+#include "game/shell/screens/CTutorialWnd.h"
+#include "game/tactgui/CTactGameWnd.h"
+#include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
 #include "game/shell/screens/ShellScreens.h"
 #include "game/strat/core/CStratGame.h"
 #include "game/tact/scene/CCameraMng.h"
@@ -53,6 +57,55 @@ TEST_F(RunningTact, ATutorialNewGameReachesTheTacticalWindowWhoseFramesRunTheGam
         EXPECT_EQ(game->GetLastFrameTime(), GetGUITime());
     }
     EXPECT_EQ(SaveShot("running-tactical"), 0);
+}
+
+// The objectives button shows the objective list in the message dialog. While it is up the tactical
+// game reports it shown, and a tutorial topic of the tactical screen waits (the application's
+// window update keeps the tutorial window hidden); once the list is closed the topic shows.
+TEST_F(RunningTact, ATopicWaitsWhileTheObjectiveListIsShown)
+{
+    OpenNewGame();
+    StartTutorial();
+    ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+    auto* game = dynamic_cast<CTactGame*>(shell.game->GetTactGame());
+    ASSERT_NE(game, nullptr);
+    auto* window = dynamic_cast<CTactGameWnd*>(shell.game->GetTactGameWnd());
+    ASSERT_NE(window, nullptr);
+    CTutorialList* topics = shell.game->GetGameRoot()->GetTutorialList();
+    ASSERT_NE(topics, nullptr);
+    auto* tutorial = dynamic_cast<CTutorialWnd*>(shell.game->GetTutorialWnd());
+    ASSERT_NE(tutorial, nullptr);
+    if (!tutorial->IsHidden())
+        tutorial->Hide();
+    // A topic of the tactical screen not reached yet, queued now.
+    int topic = -1;
+    for (int i = 0; i < topics->Count() && topic < 0; ++i)
+        if (topics->GetTopic(i).screenGroup == 4 && !topics->GetTopic(i).processed)
+            topic = i;
+    ASSERT_GE(topic, 0);
+    topics->Trigger(topic);
+    ASSERT_EQ(topics->FindQueuedTopic(4), topic);
+
+    auto* dialog = dynamic_cast<CGUIDialogWnd*>(shell.game->GetDialogWnd(CTactGameWnd::DIALOG_KIND));
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetApp(nullptr);
+    std::vector<bool> listShown, topicShown;
+    dialog->SetPump([&] {
+        listShown.push_back(game->IsObjectiveListShown());
+        shell.game->UpdateWindows();
+        topicShown.push_back(!tutorial->IsHidden());
+        dialog->EndModal();
+    });
+    EXPECT_FALSE(game->IsObjectiveListShown());
+    CGUIWnd* button = window->Control("ButtonOjectives");
+    ASSERT_NE(button, nullptr);
+    window->HandleEvent("ButtonOjectives", 5, button);
+    EXPECT_EQ(listShown, std::vector<bool>{true});
+    EXPECT_EQ(topicShown, std::vector<bool>{false}) << "the topic showed over the objective list";
+    EXPECT_FALSE(game->IsObjectiveListShown());
+    shell.game->UpdateWindows();
+    EXPECT_FALSE(tutorial->IsHidden()) << "the topic did not show once the list was closed";
+    EXPECT_EQ(tutorial->GetTopic(), topic);
 }
 
 // The same new game, with a fixture mission scene and its cameras given to the mission object, tried
