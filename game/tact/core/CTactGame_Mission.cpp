@@ -623,9 +623,8 @@ void CTactGame::SpawnPlayerSquad(CSquad* squad)
         return;
     }
     const std::vector<int> excluded = m_objectives.GetExcludedUnits();
-    // The player's squad is side 0 under the player's control (until the squad manager exists).
-    if (unitMng->GetSquads().empty())
-        unitMng->GetSquads().push_back(SUnitSquad{0, true, false});
+    // The soldiers go into squad 0: the player's squad, which the squad manager makes first when
+    // the squads are set up below.
     std::vector<int> spawned;
     if (squad) {
         for (int slot = 0; slot < squad->GetSlotCount() && slot < CUnitMng::SLOTS; ++slot) {

@@ -273,10 +273,7 @@ void CTactGame::FinishLoad()
     if (unitMng)
         if (CBarracks* barracks = FindBarracks())
             unitMng->RelinkUnits(*barracks);
-    // The player's squad record the mission set up when it spawned the squad: what the units see
-    // and the objectives count go by it.
-    if (unitMng && unitMng->GetSquads().empty())
-        unitMng->GetSquads().push_back(SUnitSquad{0, true, false});
+    // The squads came back with the squad manager's record: the units' squad questions go to it.
     ConnectSquadServices();
     if (CSquadMng* squads = GetSquadMng())
         squads->RelinkSquadAI();

@@ -636,10 +636,10 @@ int CVisibilityManager::PlayerSquad() const
     const CUnitMng* units = Units();
     if (!units)
         return -1;
-    const std::vector<SUnitSquad>& squads = const_cast<CUnitMng*>(units)->GetSquads();
-    for (size_t i = 0; i < squads.size(); ++i)
-        if (squads[i].playerControlled && squads[i].side == 0)
-            return int(i);
+    // The squads as the unit manager answers for them: the squad manager's when the game has one.
+    for (int i = 0; const SUnitSquad* squad = units->GetSquadRecord(i); ++i)
+        if (squad->playerControlled && squad->side == 0)
+            return i;
     return -1;
 }
 
