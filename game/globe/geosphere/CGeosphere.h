@@ -63,6 +63,11 @@ public:
 
     // --- game time ---------------------------------------------------------------------------------
     void SetCurrentTime(int32_t time) override { currentTime = time; }
+    // The scenes' clock starts at the GUI time: the track wave of the globe scene begins again from
+    // 0 and runs on with the scene's update steps.
+    void SetStartTime(unsigned guiTime) override;
+    // The milliseconds the globe's scenes have run since their start time.
+    unsigned GetSceneTime() const { return sceneElapsed; }
     // The number of bases that finished a building this minute.
     int MinuteUpdate() override;
     void HourlyUpdate() override;
@@ -146,6 +151,8 @@ public:
     void EnterFlyingBasePickMode();
     void LeaveFlyingBasePickMode() { laputaPickMode = false; }
     void FlyingBaseTick(int clockTime) { laputaController.Tick(clockTime); }
+    void ShowGreaterLaputaRange() override;
+    void SetLaputaSpeed(float speed) override { laputaController.speed = speed; }
     bool CanWorkOnSelectedTracks() const;
     // An area was taken or lost: its tracks damaged when asked, the network, its overlay, the line
     // meshes and its base's marks brought up to date.
@@ -284,6 +291,8 @@ public:
     uint32_t myrmecolA = 0;
     uint32_t myrmecolR = 0;
     int32_t currentTime = -1;
+    unsigned sceneStartTime = 0;   // GUI time, ms
+    unsigned sceneElapsed = 0;     // ms the scenes have run since sceneStartTime
     CResourcePool resourcePool;
     int32_t trackPrice[3] = {1, 0, 0};   // human, cyborg, psionic
     bool laputaPickMode = false;

@@ -73,6 +73,7 @@ void CGeosphere::OnResume()
     geosphereController.SetNormalMode();
     scene = std::make_unique<CGeoScene>();
     scene->Init(geosphereController, laputaController, geoGameStruct);
+    scene->SetTrackTime(sceneElapsed);
     if (game && game->GetResearch() && game->GetResearch()->IsEffectResearched(CResearch::EFFECT_GREATER_LAPUTA_RANGE))
         scene->UpgradeLaputa();
 
@@ -408,10 +409,29 @@ void CGeosphere::Hover(const float origin[3], const float end[3])
 
 // --- scene pass-throughs -----------------------------------------------------------------------------
 
-void CGeosphere::UpdateScene(int stepMs)
+void CGeosphere::ShowGreaterLaputaRange()
 {
     if (scene)
+        scene->UpgradeLaputa();
+}
+
+void CGeosphere::SetStartTime(unsigned guiTime)
+{
+    sceneStartTime = guiTime;
+    sceneElapsed = 0;
+    if (scene)
+        scene->SetTrackTime(sceneElapsed);
+}
+
+void CGeosphere::UpdateScene(int stepMs)
+{
+    // A step back (a window's clock set anew) does not turn the scenes' time back.
+    if (stepMs > 0)
+        sceneElapsed += unsigned(stepMs);
+    if (scene) {
         scene->Update(stepMs, 1.0f);
+        scene->SetTrackTime(sceneElapsed);
+    }
 }
 
 bool CGeosphere::IsCurrentCameraFinished() const

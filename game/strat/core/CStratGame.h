@@ -84,6 +84,15 @@ public:
     // The first technology whose research name is the text.
     int FindTechnology(const char* researchName) const override;
     bool IsModalDialogOpen() const;
+    // A queued message waits for its dialog (or is on show): the globe is not free for the
+    // tutorial window meanwhile.
+    bool IsDialogPending() const override { return !dialogMessagesQueue.empty(); }
+    // The globe's scenes start their clock at the GUI time.
+    void SetStartTime(unsigned guiTime) override
+    {
+        if (geosphere)
+            geosphere->SetStartTime(guiTime);
+    }
 
     // Phases.
     void ApplyGamePhase();
@@ -250,6 +259,17 @@ public:
     void PostTechnologyReady(int technologyIndex) override;
     // A faction's laboratory discovered a technology: the diplomacy log hears of it.
     void LogTechDiscovered(int faction) override { diplomacy.LogTechDiscovered(faction); }
+    // The flying base's research effects go to the globe.
+    void ShowGreaterLaputaRange() override
+    {
+        if (geosphere)
+            geosphere->ShowGreaterLaputaRange();
+    }
+    void SetLaputaSpeed(float speed) override
+    {
+        if (geosphere)
+            geosphere->SetLaputaSpeed(speed);
+    }
     // A hired candidate joined: a psionic (race 3) makes the psionic research templates available.
     void AfterHire(int soldierId, int race);
 

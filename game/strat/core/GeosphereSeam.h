@@ -33,6 +33,13 @@ public:
     }
 
     virtual void SetCurrentTime(int32_t time) { (void)time; }
+    // The GUI time the globe's scenes start from (the end of a loading sequence back to the globe):
+    // their timed effects run from it.
+    virtual void SetStartTime(unsigned guiTime) { (void)guiTime; }
+    // Research effects on the flying base: the greater range shown on the globe (at once in a built
+    // scene; a scene built later shows it by itself), and the speed of its flights (radians per ms).
+    virtual void ShowGreaterLaputaRange() {}
+    virtual void SetLaputaSpeed(float speed) { (void)speed; }
     // The number of bases that finished buildings this minute.
     virtual int MinuteUpdate() { return 0; }
     virtual void HourlyUpdate() {}

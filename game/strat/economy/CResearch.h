@@ -207,8 +207,8 @@ public:
     int FindByName(const char* researchName) const;   // by researchName; -1 when none
 };
 
-// What the research tree asks of the strategic game. Each operation but the first does nothing
-// (or answers null) until the part of the game behind it exists.
+// What the research tree asks of the strategic game (the strategic game answers for all of them;
+// the bodies here are what an owner without that part answers: nothing, or null).
 class IResearchOwner
 {
 public:

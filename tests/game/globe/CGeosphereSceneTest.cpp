@@ -512,6 +512,58 @@ TEST_F(GlobeScene, DrawingSwitchesAndCameraQueriesReachTheScene)
     EXPECT_TRUE(globe.scene->GetWalkwayHelper("way01", position, direction));
 }
 
+// The globe's scenes run their clock from the start time the strategic game gives at the end of a
+// loading sequence: the track wave's time is the milliseconds of update steps since then, kept by a
+// scene built later, and begins again at the next start.
+TEST_F(GlobeScene, TheTrackWaveRunsFromTheScenesStartTime)
+{
+    auto trackTime = [this] {
+        const auto* value = static_cast<const float*>(sceneWorld->materials.materials.GetEffectParameterData(
+            globe.scene->GetTrackMaterial(), globe.scene->GetTrackEffect(), globe.scene->GetGeoTimeIndex()));
+        return value ? *value : -1.0f;
+    };
+    globe.UpdateScene(500);   // no scene yet: the time runs all the same
+    globe.OnResume();
+    ASSERT_NE(globe.scene, nullptr);
+    ASSERT_GE(globe.scene->GetGeoTimeIndex(), 0);
+    EXPECT_EQ(trackTime(), 500.0f);
+
+    // The strategic game passes the start on to its globe: this one, for the call.
+    std::unique_ptr<CGeosphereSeam> own = std::move(game->geosphere);
+    game->geosphere.reset(&globe);
+    CStratGameSeam& strat = *game;
+    strat.SetStartTime(70000);
+    (void)game->geosphere.release();
+    game->geosphere = std::move(own);
+    EXPECT_EQ(globe.GetSceneTime(), 0u);
+    EXPECT_EQ(trackTime(), 0.0f);
+    globe.UpdateScene(16);
+    globe.UpdateScene(17);
+    globe.UpdateScene(-40);   // a window's clock set anew does not turn it back
+    EXPECT_EQ(trackTime(), 33.0f);
+    EXPECT_EQ(globe.GetSceneTime(), 33u);
+}
+
+// The flying base's research effects reach the globe through the strategic game: the greater range
+// swaps the built scene's range model, and the speed is the flights' speed.
+TEST_F(GlobeScene, TheFlyingBasesResearchEffectsReachTheGlobe)
+{
+    globe.OnResume();
+    ASSERT_NE(globe.scene, nullptr);
+    ASSERT_NE(globe.scene->GetRangeNode(), nullptr);
+    const std::string before = FileOf(globe.scene->GetRangeNode());
+    std::unique_ptr<CGeosphereSeam> own = std::move(game->geosphere);
+    game->geosphere.reset(&globe);
+    IResearchOwner& owner = *game;
+    owner.SetLaputaSpeed(CResearch::GREATER_LAPUTA_SPEED);
+    owner.ShowGreaterLaputaRange();
+    (void)game->geosphere.release();
+    game->geosphere = std::move(own);
+    EXPECT_EQ(globe.laputaController.speed, CResearch::GREATER_LAPUTA_SPEED);
+    EXPECT_NE(FileOf(globe.scene->GetRangeNode()), before);
+    EXPECT_EQ(FileOf(globe.scene->GetRangeNode()), "Strategic/Models/Geosphere/laputa14.TXT");
+}
+
 // The scripted actors stand in the built globe scene at its walkway helpers and look at its camera;
 // while the scene is not built there is nowhere to stand.
 TEST_F(GlobeScene, ActorsStandAtTheWalkwayHelpersOfTheBuiltScene)

@@ -103,6 +103,8 @@ protected:
 
 TEST_F(StratNotifications, TwoMessagesOfOneMinuteAreShownInTwoMinutes)
 {
+    // The globe is free for the tutorial window while nothing waits for its dialog.
+    EXPECT_FALSE(game->IsDialogPending());
     game->AnnounceHealingCompleted(u"Vasko");
     game->AnnounceManufactureCompleted(u"Flare");
     ASSERT_EQ(game->dialogMessagesQueue.size(), 2u);
@@ -117,6 +119,7 @@ TEST_F(StratNotifications, TwoMessagesOfOneMinuteAreShownInTwoMinutes)
     EXPECT_EQ(game->gameSpeedStep, 0);
     EXPECT_EQ(game->centerPointRequest, -1);   // the healing message has no globe point
     EXPECT_EQ(game->dialogMessagesQueue.size(), 1u);
+    EXPECT_TRUE(game->IsDialogPending()) << "the second message still waits";
     const int32_t stoppedAt = game->time.time;
     RunMinute();
     EXPECT_EQ(game->time.time, stoppedAt);
@@ -128,6 +131,7 @@ TEST_F(StratNotifications, TwoMessagesOfOneMinuteAreShownInTwoMinutes)
     EXPECT_EQ(m_services.dialogs[1].caption, u"ID_CAPTION_TEXT_MANUFACTURE_COMPLETED");
     EXPECT_EQ(m_services.dialogs[1].flags, 0x82600);
     EXPECT_TRUE(game->dialogMessagesQueue.empty());
+    EXPECT_FALSE(game->IsDialogPending());
     EXPECT_EQ(game->gameSpeedStep, 3);   // Confirm resumed the clock
 }
 
