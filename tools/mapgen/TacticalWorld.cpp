@@ -628,6 +628,20 @@ std::vector<PhasePlan> Plans()
           {"TPort_pointA_area", {{300, 1300}}},
           {"TPort_pointB_area", {{1200, 1300}}},
           {"Exit_area", Block(1350, 1300, 2, 2)}}});
+    // The Myrmecol assault's landing: a keep held by the Myrmecol's soldiers, its tower in the middle,
+    // the rampart walk behind it and the way out past the wall at the back.
+    add({{"myrmecol_a", 1, true, {}, "", ""},
+         &KEEP,
+         3,
+         3,
+         {{kp + "tower", 650, 650, 0, {}},
+          {kp + "wall", 250, 1000, 0, {}},
+          {kp + "rampart", 1000, 1000, 0, {}},
+          {kp + "crate", 500, 400, 0, {kp + "prop"}},
+          {kp + "prop", 1000, 400, 0, {kp + "crate"}}},
+         {{"Entry_area", Block(50, 150, 2, 2)},
+          {"Deployment_area", {{100, 600}, {1150, 250}}},
+          {"Exit_area", Block(700, 1300, 2, 2)}}});
     // The hamlet of fennick_a, which the tutorial's landing shares.
     const std::vector<Placed> fennickHamlet = {{hm + "house", 600, 550, 0, {hm + "house"}},
                                                {hm + "house", 1050, 150, 180, {}},

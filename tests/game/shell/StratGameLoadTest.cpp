@@ -4,6 +4,7 @@
 
 #include "game/shell/app/CGameApp.h"
 
+#include "game/configdb/tables/MissionRecords.h"
 #include "game/shell/app/CGameRoot.h"
 #include "game/shell/saves/CSaveManager.h"
 #include "game/strat/core/CStratGame.h"
@@ -130,15 +131,23 @@ TEST_F(StratGameLoad, TheReturnToTheGlobeAndTheAssaultReachTheStrategicGame)
     EXPECT_EQ(Game().GetState(), CGameApp::asGeosphere);
     EXPECT_EQ(strat->gameSpeedStep, 3);
 
-    // The assault's mission is made on the "MyrmecolStart" template, which our data does not hold
-    // yet: the game then has no mission of origin 25 to make, and the phase begins all the same.
+    // The assault's mission is made on our "MyrmecolStart" template: a keep to land at and clear of
+    // the enemy squad its opponents' table names.
     const int missions = strat->missionManager.GetMissionCount();
     Game().DispatchCommand(116, nullptr, 0);
     EXPECT_TRUE(strat->IsMyrmecolPhase());
-    if (auto* mission = dynamic_cast<CMission*>(Game().GetGameRoot()->GetMission())) {
-        EXPECT_EQ(mission->missionStoryOrigin, 25);
-        EXPECT_EQ(strat->missionManager.GetMissionCount(), missions + 1);
-    }
+    auto* mission = dynamic_cast<CMission*>(Game().GetGameRoot()->GetMission());
+    ASSERT_NE(mission, nullptr) << "the assault has no mission to play";
+    EXPECT_EQ(mission->missionStoryOrigin, 25);
+    EXPECT_EQ(strat->missionManager.GetMissionCount(), missions + 1);
+    ASSERT_NE(mission->GetTemplate(), nullptr);
+    EXPECT_EQ(std::string(mission->GetTemplate()->name.c_str()), "MyrmecolStart");
+    ASSERT_NE(mission->GetPhaseFileName(), nullptr);
+    EXPECT_EQ(std::string(mission->GetPhaseFileName()), "Tactical/Maps/myrmecol_a/phase1.txt");
+    EXPECT_TRUE(mission->HasDeployment());
+    EXPECT_EQ(mission->missionObjective, MISSION_OBJECTIVE_ELIM);
+    EXPECT_FALSE(mission->aiSquadsInfo.foe1Squad.empty()) << "no enemy squad to fight";
+    EXPECT_TRUE(mission->aiSquadsInfo.foe2Squad.empty());
 }
 
 TEST_F(StratGameLoad, ASaveCutInsideTheStoreEndsTheGameAtTheMainMenu)
