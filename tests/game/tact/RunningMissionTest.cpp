@@ -13,6 +13,8 @@
 #include "game/strat/missions/CMission.h"
 #include "game/strat/people/CCharacter.h"
 #include "game/strat/core/CStratGame.h"
+#include "game/strat/people/CBarracks.h"
+#include "game/strat/people/CSquad.h"
 #include "game/strat/people/CStratUnit.h"
 #include "game/units/combat/CTactEquipment.h"
 #include "game/items/CInventory.h"
@@ -405,6 +407,68 @@ TEST_F(RunningMission, AKillMissionSpawnsItsTargetFromTheShippedTables)
     game->GetCameraMng()->JumpToUnit(&at);
     Frames(3);
     Picture("kill-target");
+}
+
+// The Myrmecol assault from the spaceship's order to the landing: the assault makes its story mission
+// on our "MyrmecolStart" template, its briefing and the squad's equipment lead to the loading, and the
+// squad lands at the keep against the enemy squad the mission names, to be cleared.
+TEST_F(RunningMission, TheMyrmecolAssaultLandsTheSquadAtTheKeepAgainstItsEnemies)
+{
+    ASSERT_TRUE(StartNewGame());
+    shell.game->GetTutorialWnd()->Hide();
+    shell.game->GetGameRoot()->SetCanShowTutorial(false);
+    // The spaceship's window, the assault it orders (its video), the assault's briefing and the
+    // squad's equipment, where the player takes soldiers of the barracks into the squad; then the
+    // launch.
+    for (const int code : {120, 116, 121, 126}) {
+        shell.game->DispatchCommand(code, nullptr, 0);
+        shell.Frame();
+    }
+    ASSERT_EQ(shell.game->GetState(), CGameApp::asMyrmecolAssaultEquipment);
+    auto* strat = dynamic_cast<CStratGame*>(shell.game->GetStratGame());
+    ASSERT_NE(strat, nullptr);
+    // A new game's barracks are empty until its first story mission: the crew is recruited here.
+    if (strat->barracks.GetUnitCount() == 0)
+        strat->AddUnits(4, "Humans", "Male", "Friend");
+    int taken = 0;
+    for (int id = 0; id < strat->barracks.GetUnitCount() && taken < 4; ++id)
+        if (CStratUnit* soldier = strat->barracks.GetUnit(id); soldier && strat->GetSquad().SetUnit(soldier, -1))
+            ++taken;
+    ASSERT_GT(taken, 0) << "the barracks have no soldier for the assault";
+    shell.game->DispatchCommand(125, nullptr, 0);
+    shell.Frame();
+    const auto landed = [this] {
+        const int state = shell.game->GetState();
+        return state == CGameApp::asDeployment || state == CGameApp::asTacticalGame;
+    };
+    for (int frame = 0; frame < 60 && !landed(); ++frame)
+        shell.Frame();
+    if (shell.game->GetState() == CGameApp::asDeployment)
+        ASSERT_NO_FATAL_FAILURE(tacttest::ConfirmDeployment(*shell.game));
+    ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
+
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    auto* mission = dynamic_cast<CMission*>(game->GetMission());
+    ASSERT_NE(mission, nullptr);
+    EXPECT_EQ(mission->missionStoryOrigin, 25);
+    ASSERT_NE(mission->GetTemplate(), nullptr);
+    EXPECT_STREQ(mission->GetTemplate()->name.c_str(), "MyrmecolStart");
+    EXPECT_EQ(game->GetObjectives().missionObjective, MISSION_OBJECTIVE_ELIM);
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    int soldiers = 0, enemies = 0;
+    for (const auto& unit : units->GetUnits()) {
+        if (!unit || !unit->IsPlaced() || !unit->IsAlive())
+            continue;
+        soldiers += unit->IsPlayerControlled() ? 1 : 0;
+        enemies += unit->IsHostileToPlayer() ? 1 : 0;
+    }
+    EXPECT_GT(soldiers, 0) << "the squad landed";
+    EXPECT_GT(enemies, 0) << "the keep is held";
+    EXPECT_FALSE(game->GetObjectives().enemyUnitsIds.empty());
+    Frames(3);
+    Picture("myrmecol-assault");
 }
 
 // The tutorial's opening mission from end to end: the squad set down by its capsule, the console's
