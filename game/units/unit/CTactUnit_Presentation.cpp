@@ -430,17 +430,21 @@ Matrix4 MarkerPlace(const Vector3& at, float angleDeg)
 }
 
 // The first throw of the plan whose grenade has not left the hand: a ballistic projectile
-// prepared for a use entry; null when there is none. The projectile is looked up by its id: the
-// manager owns it, and a launched or withdrawn one is no longer among the prepared.
+// prepared for a use entry; null when there is none. A projectile with an id is looked up by it:
+// the manager owns it, and a launched or withdrawn one is no longer among the prepared. One the
+// attack holds without an id (no manager made it) is taken through the attack's own link.
 const CSlowProjectile* PlannedThrow(const CAtomicPlanQueue* plan, const CProjectileMng* projectiles)
 {
-    if (!plan || !projectiles)
+    if (!plan)
         return nullptr;
     for (int k = plan->Begin(); k <= plan->Last(); ++k) {
         const CAtomicPlan* entry = plan->At(k);
         const CAttackParam* attack = entry && entry->action == PA_USE ? entry->GetAttackParam() : nullptr;
-        const CSlowProjectile* p = attack && attack->slowProjId != 0 ? projectiles->FindPrepared(attack->slowProjId)
-                                                                       : nullptr;
+        const CSlowProjectile* p = nullptr;
+        if (attack && attack->slowProjId != 0)
+            p = projectiles ? projectiles->FindPrepared(attack->slowProjId) : nullptr;
+        else if (attack)
+            p = attack->slowProj;
         if (p && p->flightType == CSlowProjectile::FLIGHT_BALLISTIC && !p->launched && !p->exploded)
             return p;
     }
@@ -587,7 +591,7 @@ void CTactUnit::PlaceMarkers(bool showMarkers)
     if (planMarkers) {
         // The selected unit's planned throw shows where the grenade will fly.
         const CSlowProjectile* thrown =
-            selected && m_unitMng ? PlannedThrow(plan.get(), m_unitMng->GetProjectileMng()) : nullptr;
+            selected ? PlannedThrow(plan.get(), m_unitMng ? m_unitMng->GetProjectileMng() : nullptr) : nullptr;
         const int id = thrown ? thrown->id : -1;
         if (id != planMarkers->GetThrowPathId())
             planMarkers->ShowThrowPath(id, thrown ? thrown->FlightPath() : std::vector<Vector3>());

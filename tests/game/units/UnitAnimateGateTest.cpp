@@ -65,8 +65,13 @@ TEST_F(UnitAnimateGate, OnlyABodyThePlayerControlsOrSeesIsAnimated)
     const int32_t before = unit->lastUpdateTime;
     EXPECT_GT(before, 0);
 
-    // In the enemy's squad, unseen: the frames leave the body's clock where it was.
+    // In the enemy's squad, unseen: the frames leave the body's clock where it was. The sight tables
+    // the body's first frame made while it was the player's own (seen by itself) are emptied: the
+    // next frame makes them again for its new side.
     unit->actSquad = 1;
+    for (auto& table : unit->visibility.modeTables)
+        table = {};
+    unit->visibility.enemyLoSTable = {};
     EXPECT_FALSE(unit->ShouldAnimate());
     Frames(*unit, scene, 6, 12);
     EXPECT_EQ(unit->lastUpdateTime, before);
