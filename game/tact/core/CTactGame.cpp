@@ -17,6 +17,8 @@
 #include "game/units/manager/CUnitMngSeam.h"
 #include "game/units/unit/CTactUnit.h"
 #include "libvorrel/core/MemoryUsageReport.h"
+#include "libvorrel/gui/windows/GUIScreen.h"
+#include "libvorrel/gui/windows/GUIWndManager.h"
 #include "libvorrel/core/math/CRandomGenerator.h"
 #include "libvorrel/render/ParticleManager.h"
 #include "libvorrel/render/SceneResources.h"
@@ -373,6 +375,12 @@ bool AppPointer(int& x, int& y, int& width, int& height)
         return false;
     x = window->GetMouseX();
     y = window->GetMouseY();
+    // While a replay runs, the recorded pointer that the window manager holds.
+    if (const auto* screen = dynamic_cast<const GUIScreen*>(window))
+        if (const GUIWndManager* manager = screen->GetGUIWndManager(); manager && manager->IsReplaying()) {
+            x = manager->GetInputState().x;
+            y = manager->GetInputState().y;
+        }
     width = window->GetClientWidth();
     height = window->GetClientHeight();
     return true;

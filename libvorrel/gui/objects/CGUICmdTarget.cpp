@@ -296,7 +296,13 @@ CGUIHierarchyObject* CGUICmdTarget::GetLogicalParent() const
 void CGUICmdTarget::GetMousePosition(int& x, int& y) const
 {
     x = y = 0;
+    // While a replay runs, the recorded pointer that the window manager holds.
     if (const GUIScreen* desktop = GetDesktop()) {
+        if (const GUIWndManager* manager = desktop->GetGUIWndManager(); manager && manager->IsReplaying()) {
+            x = manager->GetInputState().x;
+            y = manager->GetInputState().y;
+            return;
+        }
         x = desktop->GetMouseX();
         y = desktop->GetMouseY();
     }

@@ -21,13 +21,19 @@ GUIWndManager* CGUIWnd::GetManager() const
     return GetDesktop() ? GetDesktop()->GetGUIWndManager() : nullptr;
 }
 
+// The platform's pointer while a person plays; while a replay runs, the recorded one that the window
+// manager holds (the platform's pointer then stays wherever it happens to be).
 int CGUIWnd::GetMouseX() const
 {
+    if (const GUIWndManager* manager = GetManager(); manager && manager->IsReplaying())
+        return manager->GetInputState().x;
     return GetDesktop() ? GetDesktop()->GetMouseX() : 0;
 }
 
 int CGUIWnd::GetMouseY() const
 {
+    if (const GUIWndManager* manager = GetManager(); manager && manager->IsReplaying())
+        return manager->GetInputState().y;
     return GetDesktop() ? GetDesktop()->GetMouseY() : 0;
 }
 

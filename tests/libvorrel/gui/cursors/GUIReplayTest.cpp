@@ -326,6 +326,25 @@ TEST_F(GUIReplayTest, RecordedClicksActInTheirFramesAndLiveInputIsShutOut)
     EXPECT_EQ(m_button->clicks, (std::vector<int>{5, 6, 5}));
 }
 
+// The windows ask for the pointer where the recording had it: a click in the tactical view is aimed
+// at the field under the recorded pointer, wherever the platform's pointer happens to stand.
+TEST_F(GUIReplayTest, WindowsSeeTheRecordedPointerNotThePlatformOne)
+{
+    m_manager->ApplyRecordOptions(nullptr, Fixture("replay_click.txt").c_str(), nullptr);
+    ASSERT_TRUE(m_manager->IsReplaying());
+    const BasicWnd& platform = *m_window;
+    ASSERT_FALSE(platform.GetMouseX() == 50 && platform.GetMouseY() == 40);
+    Timer timer;
+    timer.ElapsedMs();
+    Frame(timer);
+    EXPECT_EQ(m_button->GetMouseX(), 50);
+    EXPECT_EQ(m_button->GetMouseY(), 40);
+    // A live move during the replay leaves the windows' pointer where the recording has it.
+    m_manager->HandleEvent(GUIWndManager::EV_MOUSE_MOVE, 30, 30, 0, false, true);
+    EXPECT_EQ(m_button->GetMouseX(), 50);
+    EXPECT_EQ(m_button->GetMouseY(), 40);
+}
+
 TEST_F(GUIReplayTest, EmptyAndMissingReplaysEndInTheFirstFrame)
 {
     for (const char* file : {"replay_empty.txt", "replay_missing.txt"}) {
