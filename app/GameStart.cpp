@@ -33,6 +33,7 @@
 #include "game/tactgui/CTactGameWnd.h"
 #include "game/units/combat/CAfterShotMng.h"
 #include "game/units/unit/CTactUnit.h"
+#include "game/units/manager/CUnitMng.h"
 #include "libvorrel/gui/cursors/GUIReplay.h"
 #include "libvorrel/gui/objects/GUITimerTable.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
@@ -146,6 +147,11 @@ void ResetProcessGameState()
     olk::SRand(1);
     CSquad::ResetTakeRandomUnit();
     CSceneGenerator::ResetDestructChoice();
+    // The units' private generators of shots, misses, orders and steps, and the fog's shared pass
+    // counter: a second game in the process draws and flushes as the first did.
+    CTactUnit::SeedCombatRandom(1);
+    CUnitMng::ResetOrderRandom();
+    CCellFogGrid::ResetShared();
 }
 
 void StartGame(const char* commandLine, GameStart& start)
