@@ -21,20 +21,20 @@ GUIWndManager* CGUIWnd::GetManager() const
     return GetDesktop() ? GetDesktop()->GetGUIWndManager() : nullptr;
 }
 
-// The platform's pointer while a person plays; while a replay runs, the recorded one that the window
-// manager holds (the platform's pointer then stays wherever it happens to be).
+// The pointer as every GUI object reads it: the platform's while a person plays, the recorded one
+// while a replay runs.
 int CGUIWnd::GetMouseX() const
 {
-    if (const GUIWndManager* manager = GetManager(); manager && manager->IsReplaying())
-        return manager->GetInputState().x;
-    return GetDesktop() ? GetDesktop()->GetMouseX() : 0;
+    int x = 0, y = 0;
+    GetMousePosition(x, y);
+    return x;
 }
 
 int CGUIWnd::GetMouseY() const
 {
-    if (const GUIWndManager* manager = GetManager(); manager && manager->IsReplaying())
-        return manager->GetInputState().y;
-    return GetDesktop() ? GetDesktop()->GetMouseY() : 0;
+    int x = 0, y = 0;
+    GetMousePosition(x, y);
+    return y;
 }
 
 bool CGUIWnd::IsShiftDown() const

@@ -685,11 +685,11 @@ bool PassedOver(const std::string& key, const std::string& value)
            (value == "STR \"\"" || value == "INT -1");
 }
 
-// What a loaded grove mission does not write as the original did, passed over by its comparison:
+// Keys passed over when a loaded grove mission's save is compared with the save it was loaded from:
 // values a drawn frame derives again, not state the load brings back. "posz" is the depth of a
 // unit's label as the camera projects it, taken over the body's bounds; the head's rest angles are
-// measured on the pose whenever the body is posed, and the loaded body is posed when it is set into
-// the scene while the original's last pose of a unit out of sight may be older.
+// measured on the pose whenever the body is posed, and a loaded body is posed when it is set into
+// the scene, while the saved game's last pose of a unit out of sight may be older.
 bool DerivedByTheFrame(const std::string& key, const std::string&)
 {
     return key == "posz" || key == "REL_ACT_LOOK_ELEVATION" || key == "REL_ACT_LOOK_DIRECTION";
