@@ -9,6 +9,7 @@
 #include "game/strat/people/CCharacter.h"
 #include "game/strat/people/CStratUnit.h"
 #include "game/unitanim/subjects/CHumanoidAnimSubject.h"
+#include "game/units/combat/CProjectileMng.h"
 #include "game/units/manager/CSquadMng.h"
 #include "game/units/manager/CUnitMng.h"
 #include "game/units/manager/SquadAI.h"
@@ -579,5 +580,46 @@ TEST(TactRecords, TheParameterCounterEndsAboveEveryLoadedParameter)
         ASSERT_EQ(Load(loaded, Replaced(text, "id INT 7", std::string("id INT ") + c.id), "attackParam"), 0);
         EXPECT_EQ(CActionParam::PeekNextId(), c.counter) << c.id;
         EXPECT_EQ(CAttackParam().id, c.counter) << c.id;
+    }
+}
+
+// A registration writes its parameter's slot only when it holds its own parameter ("fromAttackParamId"
+// 0): with none the slot reads "PTR 0" and loads empty; one that refers to a plan's parameter (id 7)
+// writes no "attackParam" at all, and its load leaves the link to the fix-up after the load.
+TEST(TactRecords, ARegistrationWritesItsParameterSlotOnlyWhenItOwnsOne)
+{
+    struct Case
+    {
+        const char* name;
+        int fromAttackParamId;
+        bool borrowed;
+        const char* expected;   // the lines after the registration's head
+    };
+    const Case cases[] = {
+        {"its own, none", 0, false, "  fromAttackParamId INT 0\r\n  PTR 0\r\n  fromUnitId INT 2\r\n"},
+        {"a plan's", 7, true, "  fromAttackParamId INT 7\r\n  fromUnitId INT 2\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAttackParam planned;
+        planned.id = 7;
+        CAttackReg reg;
+        reg.fromAttackParamId = c.fromAttackParamId;
+        reg.fromUnitId = 2;
+        if (c.borrowed)
+            reg.SetBorrowedParam(&planned);
+        const std::string text = Save(reg, "");
+        EXPECT_EQ(text.find("CAttackReg RECORD\r\n"), 0u) << text;
+        EXPECT_EQ(text.find(c.expected), std::string("CAttackReg RECORD\r\n").size()) << text;
+        EXPECT_EQ(text.find("attackParam"), std::string::npos) << text;
+
+        // Read over a registration that owned a parameter: the owned one goes, no link is made.
+        CAttackReg back;
+        back.SetOwnedParam(std::make_unique<CAttackParam>());
+        ASSERT_EQ(Load(back, text, ""), 0);
+        EXPECT_EQ(back.fromAttackParamId, c.fromAttackParamId);
+        EXPECT_EQ(back.GetParam(), nullptr);
+        EXPECT_FALSE(back.OwnsParam());
+        EXPECT_EQ(Save(back, ""), text);
     }
 }
