@@ -11,6 +11,7 @@
 
 #include "game/configdb/core/GameConfigDB.h"
 #include "game/configdb/tables/MissionRecords.h"
+#include "game/items/CItem.h"
 #include "game/map/areas/CDoorMng.h"
 #include "game/map/generator/CSceneGenerator.h"
 #include "game/map/paths/CNodeInfo.h"
@@ -21,9 +22,12 @@
 #include "game/shell/dialogs/CZUNDialogWnd.h"
 #include "game/strat/core/StratServices.h"
 #include "game/strat/missions/CMission.h"
+#include "game/strat/people/CStratUnit.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/tact/scene/CTactScene.h"
 #include "game/tactgui/CTactGameWnd.h"
+#include "game/units/combat/CProjectileMng.h"
+#include "game/units/combat/CSlowProjectile.h"
 #include "game/units/unit/CTactUnit.h"
 #include "game/units/manager/CUnitMng.h"
 #include "olk/CFatVirtualFileSystem.h"
@@ -42,6 +46,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -119,6 +124,35 @@ protected:
             game.Update(now);
         }
         game.SetGameSpeed(0);
+    }
+    // The tutorial's mission played busy: its soldier walks with a grenade in his hand and burning
+    // for 300 ticks, then throws the grenade at the field he left; the clock stops while it flies,
+    // with a unit panicking (another of the mission's units, else the thrower once it has left his
+    // hand).
+    void PlayBusyMission(CTactGame& game, CUnitMng& units)
+    {
+        CTactUnit* walker = units.GetSlotUnit(FirstPlacedSlot(units));
+        ASSERT_NE(walker, nullptr);
+        ASSERT_NE(walker->GetStratUnit(), nullptr);
+        const SFieldId start = walker->currentData->field;
+        // The squad comes to the tutorial unarmed.
+        ASSERT_TRUE(walker->GetStratUnit()->PlaceItem(CItem::CreateItemByName("Shard grenade"), SLOT_RIGHT_HAND));
+        units.MoveForTime(walker->id, 600);
+        walker->GetAuras().burning.Add(1, 0.0f, 0.0f, 0.0f, false, 2000);
+        PlayTicks(game, 300);
+        ASSERT_EQ(units.AttackField(walker->id, start, false, true), 0);
+        CProjectileMng* projectiles = units.GetProjectileMng();
+        ASSERT_NE(projectiles, nullptr);
+        for (int tick = 0; tick < 600 && projectiles->GetLaunched().empty(); ++tick)
+            PlayTicks(game, 1);
+        ASSERT_FALSE(projectiles->GetLaunched().empty()) << "the grenade never left his hand";
+        CTactUnit* panicking = walker;
+        for (int id = 0; id < units.GetUnitCount(); ++id)
+            if (CTactUnit* other = units.GetUnit(id); other && other != walker && other->IsPlaced() && other->IsAlive()) {
+                panicking = other;
+                break;
+            }
+        panicking->GetAuras().panicked.Start(100.0f, true, 0);
     }
     int SaveIndexOf(const char16_t* name)
     {
@@ -618,9 +652,11 @@ TEST_F(SavedMission, ADamagedTacticalPartEndsOnTheMainMenuAndLeavesTheSave)
 }
 
 // Every record of a saved mission's tactical part holds its keys in the order and forms of its
-// layout: the tutorial played 300 ticks with a soldier walking and one kneeling, saved from the
-// running game. Records of types without a layout are walked through but not compared; the carry
-// keys and "lying" that the game keeps beyond the layouts are passed over.
+// layout: the tutorial played busy (PlayBusyMission: a soldier walking and burning, a grenade in
+// flight, a unit panicking) and saved from the running game. Every
+// record of the walk has a layout but for the records other parts of the save own (inventories,
+// items, events, the logger); the carry keys and "lying" that the game keeps beyond the layouts are
+// passed over.
 TEST_F(SavedMission, EveryRecordOfASavedMissionHoldsItsKeysInOrder)
 {
     StartTutorialMission();
@@ -630,19 +666,13 @@ TEST_F(SavedMission, EveryRecordOfASavedMissionHoldsItsKeysInOrder)
     ASSERT_NE(game, nullptr);
     auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
     ASSERT_NE(units, nullptr);
-    CTactUnit* walker = units->GetSlotUnit(FirstPlacedSlot(*units));
-    ASSERT_NE(walker, nullptr);
-    units->MoveForTime(walker->id, 600);
-    for (int slot = 0; slot < CUnitMng::SLOTS; ++slot)
-        if (CTactUnit* other = units->GetSlotUnit(slot); other && other != walker && other->IsPlaced()) {
-            EXPECT_TRUE(other->AppendKneel(2));
-            break;
-        }
-    PlayTicks(*game, 300);
+    ASSERT_NO_FATAL_FAILURE(PlayBusyMission(*game, *units));
     CSaveManager* saves = shell.game->GetSaveManager();
     ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Walked"), nullptr, 1, false, ""));
     const std::string text = ArchivePart(*saves, SaveIndexOf(u"Walked"), "tact_game");
     ASSERT_FALSE(text.empty());
+    if (const char* keep = std::getenv("SAVED_MISSION_KEEP"))
+        std::ofstream(std::string(keep) + "-walked-tact.txt", std::ios::binary) << text;
 
     std::vector<recordwalk::Record> records;
     std::string error;
@@ -651,6 +681,7 @@ TEST_F(SavedMission, EveryRecordOfASavedMissionHoldsItsKeysInOrder)
     EXPECT_EQ(records.front().type, "TactGame");
     const std::vector<std::string> extra = {"carriedBy", "carrying", "linkParam", "lying"};
     std::map<std::string, int> compared;
+    std::set<std::string> unknown;
     std::string faults;
     for (const recordwalk::Record& record : records) {
         std::string first;
@@ -666,13 +697,29 @@ TEST_F(SavedMission, EveryRecordOfASavedMissionHoldsItsKeysInOrder)
         }
         if (known)
             ++compared[record.type];
+        else
+            unknown.insert(record.type);
         if (known && !agrees && faults.find("\n" + record.type + ":") == std::string::npos)
             faults += "\n" + record.type + ": " + first + " (at byte " + std::to_string(record.offset) + ")";
     }
     EXPECT_EQ(faults, "");
-    // The walk met the records of the managers, the units and their parts.
+    // The records without a layout here are those of other parts of the save: inventories and
+    // items, the soldiers' attributes and skills, the mission's events and its logger.
+    const std::set<std::string> others = {"Inventory", "Item", "ItemAmmo", "ItemFirearm", "ItemModes", "ItemReceptacle",
+                                          "CUnitAttribute", "CUnitSkill", "TactEvent", "SubTactEvent", "Logger",
+                                          "LogEvent", "paramValue"};
+    std::string unlisted;
+    for (const std::string& type : unknown)
+        if (!others.count(type))
+            unlisted += " " + type;
+    EXPECT_EQ(unlisted, "") << "record types walked without a layout";
+    // The walk met the records of the managers, the units and their parts, the flying grenade with
+    // its registration, and the burning and panicking soldiers' effects.
     for (const char* type : {"TactGame", "UnitMng", "TactUnit", "CSquadMng", "CTactSquad", "CameraMng", "GameCamera",
-                             "Objectives", "TactStats", "CVisibilityManager", "UnitPredictData", "SStance"})
+                             "Objectives", "TactStats", "CVisibilityManager", "UnitPredictData", "SStance",
+                             "CProjectileMng", "TSlowProjKeyVal", "CSlowProjectile", "CAttackParam", "CActionParam",
+                             "CAuraManager", "CAuraManagerGeneric", "Burning", "CAuraManagerPanicked", "Panicked",
+                             "TactHumanoidAnimPlanner", "FootStep", "CAtomicPlan", "SquadAI", "CTactCharacter"})
         EXPECT_GT(compared[type], 0) << type;
 }
 
@@ -743,9 +790,9 @@ std::string RecordDiff(const std::string& before, const std::string& after, size
     return out;
 }
 
-// A mission saved, loaded and saved again writes what it wrote: the tutorial played 300 ticks with a
-// soldier walking (and, where the squad has them, one kneeling and one panicking) and drawn is saved
-// twice in a row (A, then A2: each save draws the next random seed); A is loaded through the
+// A mission saved, loaded and saved again writes what it wrote: the tutorial played busy
+// (PlayBusyMission: a soldier walking and burning, a grenade in flight, a unit panicking) and drawn
+// is saved twice in a row (A, then A2: each save draws the next random seed); A is loaded through the
 // mission's own Load and saved again at once (B). B's mission and strategic parts equal A2's, record
 // by record, but for what PassedOver names.
 TEST_F(SavedMission, AMissionSavedLoadedAndSavedAgainWritesTheSameRecords)
@@ -758,19 +805,7 @@ TEST_F(SavedMission, AMissionSavedLoadedAndSavedAgainWritesTheSameRecords)
     ASSERT_NE(game, nullptr);
     auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
     ASSERT_NE(units, nullptr);
-    CTactUnit* walker = units->GetSlotUnit(FirstPlacedSlot(*units));
-    ASSERT_NE(walker, nullptr);
-    units->MoveForTime(walker->id, 600);
-    std::vector<CTactUnit*> others;
-    for (int slot = 0; slot < CUnitMng::SLOTS; ++slot)
-        if (CTactUnit* other = units->GetSlotUnit(slot); other && other != walker && other->IsPlaced())
-            others.push_back(other);
-    if (!others.empty()) {
-        EXPECT_TRUE(others[0]->AppendKneel(2));
-    }
-    if (others.size() > 1)
-        others[1]->GetAuras().panicked.Start(100.0f, true, 0);
-    PlayTicks(*game, 300);
+    ASSERT_NO_FATAL_FAILURE(PlayBusyMission(*game, *units));
     // The paused mission is drawn as the loaded one will be: the bodies take their poses.
     Frames(2);
 
