@@ -1567,10 +1567,17 @@ Node RadialInfo()
     }
     Node viewIcons = Group("ContainerViewIcons", 95, 24, 72, 12, std::move(views));
     // The body-part buttons right of the ring: a small figure.
+    // They are buttons drawn as cells: a click on one orders the attack at that part, the pointer
+    // over one shows the chance there.
+    auto part = [](const char* name, int x, int y, int w, int h) {
+        Node node = Make("BUTTON", name, x, y, w, h);
+        AddLook(node, CELL);
+        return node;
+    };
     Node body = Group("ContainerBodyParts", 130, 44, 30, 56,
-                      {Picture("ButtonHead", 10, 0, 10, 10), Picture("ButtonLeftHand", 0, 12, 8, 18),
-                       Picture("ButtonBody", 10, 12, 10, 22), Picture("ButtonRightHand", 22, 12, 8, 18),
-                       Picture("ButtonLeftLeg", 10, 36, 4, 20), Picture("ButtonRightLeg", 16, 36, 4, 20),
+                      {part("ButtonHead", 10, 0, 10, 10), part("ButtonLeftHand", 0, 12, 8, 18),
+                       part("ButtonBody", 10, 12, 10, 22), part("ButtonRightHand", 22, 12, 8, 18),
+                       part("ButtonLeftLeg", 10, 36, 4, 20), part("ButtonRightLeg", 16, 36, 4, 20),
                        Group("PointY", 0, 28, 1, 1)});
     // The keeper below the ring: the sniper panel with the hovered part's chance between its slats.
     Node sniper = Panel("Sniper", 40, 6, 50, 16, {Label("LabelChance", 2, 0, 46, 16)});

@@ -821,6 +821,22 @@ TEST_F(TactWindow, BodyPartButtonsShowTheChanceAndOrderTheAttack)
     EXPECT_EQ(units.Last(), "attack 5 at part 2");
     EXPECT_FALSE(info->IsFocused());
     EXPECT_TRUE(info->IsHidden());
+
+    // The pointer pressed and released over the shipped head button: the button itself reports the
+    // click (a plain label in the layout took none).
+    info->SetUnit(index, true);
+    info->CGUIWnd::Show();   // placed over its unit: the stand-in game has no camera to place it by
+    ASSERT_FALSE(info->IsHidden());
+    CGUIWnd* headButton = CGUIWnd::AsWnd(head);
+    ASSERT_NE(headButton, nullptr);
+    EXPECT_STREQ(headButton->GetClassName(), "CGUIButton");
+    desktop.mouseX = headButton->GetAbsPosX() + headButton->GetWidth() / 2;
+    desktop.mouseY = headButton->GetAbsPosY() + headButton->GetHeight() / 2;
+    ASSERT_TRUE(info->HitTest(desktop.mouseX, desktop.mouseY, true));
+    info->HandleInput(CGUICmdTarget::IN_LEFT_DOWN, desktop.mouseX, desktop.mouseY, 0);
+    info->HandleInput(CGUICmdTarget::IN_LEFT_UP, desktop.mouseX, desktop.mouseY, 0);
+    EXPECT_EQ(units.Last(), "attack 5 at part 0");
+    EXPECT_TRUE(info->IsHidden());
 }
 
 // The action bar's share of a step: the tick with the clock's fraction of the next, for the
