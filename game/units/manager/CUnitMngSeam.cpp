@@ -308,6 +308,28 @@ void CUnitMngSeam::PlanReload(int mode)
             m_units->ReloadBothHands(id, mode == 0 ? u->ordersPending : mode == 1);
 }
 
+// Every selected unit that takes orders drops its plan and stops; its next plain order replaces
+// instead of appending.
+void CUnitMngSeam::CancelPlans()
+{
+    if (!m_units)
+        return;
+    m_units->SetBatch(true);
+    for (int32_t id : std::vector<int32_t>(m_units->GetSelection().GetIds()))
+        if (CTactUnit* u = m_units->GetUnit(id); u && u->CanTakeOrders()) {
+            m_units->Stop(id, false);
+            u->ordersPending = false;
+        }
+    m_units->SimulatePlayerPlans();
+}
+
+// The last order of every selected unit goes: its plan is cut where that order began.
+void CUnitMngSeam::CancelLastPlan()
+{
+    if (m_units)
+        m_units->GetSelection().GroupStopAtSafePoint();
+}
+
 void CUnitMngSeam::FaceDirection(int direction)
 {
     if (m_units)

@@ -88,6 +88,8 @@ public:
     void PlanWait(int mode) override;
     void PlanSwap(int mode) override;
     void PlanReload(int mode) override;
+    void CancelPlans() override;
+    void CancelLastPlan() override;
     void FaceDirection(int direction) override;
     void AttackField(const SFieldId& field, int mode) override;
     void AttackPoint(const Vector3& point, int mode) override;
