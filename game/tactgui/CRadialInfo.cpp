@@ -243,6 +243,10 @@ void CRadialInfo::OnDefinitionLoaded()
         m_sniperChance->Hide();
     if (m_sniper)
         m_sniper->Hide();
+    // The body-part buttons, like the sniper panel, belong to the focused display alone.
+    m_bodyParts = AsWnd(FindChild("ContainerBodyParts"));
+    if (m_bodyParts)
+        m_bodyParts->Hide();
 }
 
 void CRadialInfo::CollectRadialPoints()
@@ -705,6 +709,12 @@ void CRadialInfo::RefreshKeeper(CTactUnit* unit, bool same)
         } else if (!m_focused && !m_sniper->IsHidden()) {
             m_sniper->Hide();
         }
+    }
+    if (m_bodyParts && m_bodyParts->IsHidden() == m_focused) {
+        if (m_focused)
+            m_bodyParts->Show();
+        else
+            m_bodyParts->Hide();
     }
     LayOutKeeper();
 }

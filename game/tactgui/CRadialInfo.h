@@ -108,6 +108,7 @@ public:
     CGUIWnd* GetChanceSlot(int index) const;
     CGUIWnd* GetDetectionIcon(int index) const;
     CGUIWnd* GetSniper() const { return m_sniper; }
+    CGUIWnd* GetBodyParts() const { return m_bodyParts; }
     CGUIWnd* GetTop() const { return m_top; }
     CGUIWnd* GetState() const { return m_state; }
     CGUIStackedBar* GetHealthBar() const { return m_healthBar; }
@@ -175,6 +176,7 @@ private:
     std::array<CGUIWnd*, DETECTION_ICONS> m_detectIcons{};    // "Icon1" ... in ContainerViewIcons
     std::array<std::string, SENSES> m_detectModels;           // the texts of the Detect* labels
     CGUIWnd* m_sniper = nullptr;                              // "Sniper" in ContainerKeeper
+    CGUIWnd* m_bodyParts = nullptr;                           // "ContainerBodyParts", the six buttons
     CGUIWnd* m_sniperChance = nullptr;                        // its "LabelChance"
     CGUIWnd* m_state = nullptr;                               // "ControlState" in ContainerTop
     CGUIStackedBar* m_healthBar = nullptr;                    // "ProgressHealthbar"

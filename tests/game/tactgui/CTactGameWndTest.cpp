@@ -810,6 +810,15 @@ TEST_F(TactWindow, BodyPartButtonsShowTheChanceAndOrderTheAttack)
     ASSERT_NE(info->GetSniperChance(), nullptr);
     EXPECT_FALSE(info->GetSniper()->IsHidden());
     EXPECT_TRUE(info->GetSniperChance()->IsHidden());
+    // The buttons belong to the focused display: another unit's display shows none.
+    ASSERT_NE(info->GetBodyParts(), nullptr);
+    EXPECT_FALSE(info->GetBodyParts()->IsHidden());
+    std::unique_ptr<CRadialInfo> other(static_cast<CRadialInfo*>(pattern->Clone()));
+    other->SetGame(&game);
+    other->SetUnit(index, false);
+    ASSERT_NE(other->GetBodyParts(), nullptr);
+    EXPECT_TRUE(other->GetBodyParts()->IsHidden());
+    EXPECT_TRUE(other->GetSniper()->IsHidden());
     CGUIHierarchyObject* head = info->FindChild("ButtonHead");
     ASSERT_NE(head, nullptr);
     info->HandleEvent("ButtonHead", 20, head);
