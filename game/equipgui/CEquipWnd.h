@@ -105,7 +105,11 @@ public:
 
     // ---- items ----
     CGUIControl* FindItemControl(int slotKind, int itemId) override;
+    // The item becomes the primary selection, or pairs with the selected firearm or ammunition (a
+    // firearm whose ammunition the store holds pairs with that); the sheet shows the pair.
     void SelectItem(CItem* item, int slotKind, int itemId, bool updateDetails) override;
+    // Both selections' controls are highlighted.
+    void ShowSelection();
     void ClearSelections(bool primary, bool secondary) override;
     void ShowItemDetails(CItem* item) override;
     void ClearItemDetails() override;

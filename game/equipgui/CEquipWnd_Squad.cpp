@@ -768,12 +768,49 @@ void CEquipWnd::SelectItem(CItem* item, int slotKind, int itemId, bool updateDet
     if (CGUIControl* previous =
             FindItemControl(equipment->GetSecondaryKind(), equipment->lastSecondarySelection.tagInt))
         previous->SetSelectedState(false);
-    equipment->SetPrimarySelection(slotKind, itemId);
-    equipment->SetSecondarySelection(39, -1);
-    if (CGUIControl* control = FindItemControl(slotKind, itemId))
+    // A firearm and ammunition it can take are selected as a pair: the ammunition primary, the
+    // firearm secondary, so that the sheet shows the firearm with that ammunition.
+    const auto loads = [](const CItem* weapon, const CItem* ammo) {
+        return weapon && ammo && ammo->IsAmmo() && weapon->HasFirearmAnywhere() && weapon->CanLoad(*ammo);
+    };
+    const CItem* primary = equipment->GetPrimaryItem();
+    const CItem* secondary = equipment->GetSecondaryItem();
+    const SEquipSelection oldPrimary = equipment->lastPrimarySelection;
+    if (item && primary != item && loads(item, primary)) {
+        equipment->SetSecondarySelection(slotKind, itemId);
+    } else if (item && primary != item && loads(primary, item)) {
+        equipment->SetSecondarySelection(oldPrimary.eLocation, oldPrimary.tagInt);
+        equipment->SetPrimarySelection(slotKind, itemId);
+    } else if (item && secondary != item && loads(secondary, item)) {
+        equipment->SetPrimarySelection(slotKind, itemId);
+    } else {
+        const CStoreItem* ammo = item && item->IsFirearm() ? equipment->FindStoreAmmoFor(*item, false) : nullptr;
+        if (ammo) {
+            equipment->SetPrimarySelection(1, ammo->storeItemId);   // AmmoStore
+            equipment->SetSecondarySelection(slotKind, itemId);
+        } else {
+            equipment->SetPrimarySelection(slotKind, itemId);
+            equipment->SetSecondarySelection(39, -1);
+        }
+    }
+    ShowSelection();
+    if (updateDetails) {
+        if (equipSheet && equipment->GetSecondaryKind() != 39)
+            equipSheet->ShowSelection(false);
+        else
+            ShowItemDetails(item);
+    }
+}
+
+void CEquipWnd::ShowSelection()
+{
+    if (!equipment)
+        return;
+    if (CGUIControl* control = FindItemControl(equipment->GetPrimaryKind(), equipment->lastPrimarySelection.tagInt))
         control->SetSelectedState(true);
-    if (updateDetails)
-        ShowItemDetails(item);
+    if (CGUIControl* control =
+            FindItemControl(equipment->GetSecondaryKind(), equipment->lastSecondarySelection.tagInt))
+        control->SetSelectedState(true);
 }
 
 void CEquipWnd::ClearSelections(bool primary, bool secondary)

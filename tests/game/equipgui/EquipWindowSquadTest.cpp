@@ -8,6 +8,7 @@
 #include "game/equipgui/CEquipPanel.h"
 #include "game/equipgui/CInventoryPanel.h"
 #include "game/equipgui/CSoldierPanel.h"
+#include "game/configdb/items/EquipmentTables.h"
 #include "game/shell/screens/CLoadItemsDialogWnd.h"
 #include "libvorrel/gui/controls/CGUIRadioButton.h"
 #include "libvorrel/gui/controls/CGUITabSheet.h"
@@ -145,6 +146,47 @@ TEST_F(EquipWindowSquad, AWoundedSoldierIsRefusedAndHisFaceReturns)
     EXPECT_FALSE(barracks.IsInSquad(wounded->id));
     ASSERT_EQ(dialogs.dialogs.size(), 1u);
     EXPECT_EQ(face->GetParent(), Available()->GetItem(0));
+}
+
+// A firearm and ammunition it takes are selected as a pair, the ammunition first: a firearm picked
+// while the store holds its calibre's ammunition brings that ammunition along, ammunition picked
+// after a firearm pairs with it, and anything else is selected alone.
+TEST_F(EquipWindowSquad, AFirearmIsSelectedTogetherWithItsAmmunition)
+{
+    CCaliberRecord caliber;
+    caliber.id = 7;
+    caliber.defaultAmmo = table.Row("Rifle magazine").tableIndex;
+    db().caliberTable.Records().push_back(caliber);
+    CStratUnit* soldier = Recruit(0);
+    for (const CInventory& record : db().inventoryTable.Records())
+        if (record.name == "Human")
+            soldier->SetInventory(std::make_unique<CInventory>(record));
+    const int rifles = store.AddItem(table.Make("Assault rifle"), 2);
+    const int knives = store.AddItem(table.Make("Browning knife"), 1);
+    const int clips = store.AddItem(table.Make("Rifle magazine"), 2);
+    equip->Refresh();
+    const auto pick = [&](int kind, int storeId) { equip->SelectItem(rules.GetItemAt(kind, storeId), kind, storeId, true); };
+    const auto selected = [&] {
+        return std::vector<int>{rules.GetPrimaryKind(), rules.lastPrimarySelection.tagInt, rules.GetSecondaryKind(),
+                                rules.lastSecondarySelection.tagInt};
+    };
+
+    pick(0, knives);   // no firearm, no ammunition: alone
+    EXPECT_EQ(selected(), (std::vector<int>{0, knives, 39, -1}));
+    pick(0, rifles);   // the store's ammunition for it comes first
+    EXPECT_EQ(selected(), (std::vector<int>{1, clips, 0, rifles}));
+    store.FindByTemplateName("Rifle magazine")->TakeCount(store.countKind, 2);
+    pick(0, knives);
+    pick(0, rifles);   // no ammunition left in the store: the rifle alone
+    EXPECT_EQ(selected(), (std::vector<int>{0, rifles, 39, -1}));
+    pick(1, clips);    // ammunition after its firearm: the pair
+    EXPECT_EQ(selected(), (std::vector<int>{1, clips, 0, rifles}));
+    // The rifle's store entry is lit while it is selected, and put out by a selection without it.
+    CGUIControl* rifle = equip->FindItemControl(0, rifles);
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_TRUE(rifle->IsCheckedLook());
+    pick(0, knives);
+    EXPECT_FALSE(rifle->IsCheckedLook());
 }
 
 TEST_F(EquipWindowSquad, ADoubleClickedStoreItemGoesToTheSoldierAtTheNextFrame)
