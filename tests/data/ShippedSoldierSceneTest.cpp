@@ -2,6 +2,8 @@
 // squad attaches to a scene with the models of the pack, each part loaded (body, head, blob shadow and
 // both marks) and no report on the way.
 #include "game/globe/geosphere/GeosphereFactory.h"
+#include "game/items/CItem.h"
+#include "game/items/CItemModifier.h"
 #include "game/shell/app/CGameRoot.h"
 #include "game/strat/people/CBarracks.h"
 #include "game/strat/core/CStratGame.h"
@@ -64,5 +66,34 @@ TEST_F(ShippedSoldierScene, EverySoldierOfANewGameAttachesToASceneWithAllItsMode
         unit->DetachFromScene();
     }
     EXPECT_GT(soldiers, 0);
+    EXPECT_EQ(AllReports(), "");
+}
+
+// A drone fitted from the new game's store (its hull, the tracked chassis and the carbine) stands
+// in a mission's scene with a body of its own: the tracked hull on the drone's skeleton, its gun on
+// the hull's mount, and the shadow under it.
+TEST_F(ShippedSoldierScene, ADroneFromTheStoreAttachesWithItsBodyAndGun)
+{
+    root->InitNewGame();
+    std::unique_ptr<CItem> hull = CItem::CreateItemByName("Scout drone");
+    ASSERT_NE(hull, nullptr);
+    CItemModifier frame;
+    frame.Begin(hull.get(), 39, nullptr, nullptr);
+    ASSERT_EQ(frame.Attach("DronChassis", CItem::CreateItemByName("Tracked chassis")), nullptr);
+    ASSERT_EQ(frame.Attach("DronSlot1", CItem::CreateItemByName("Sting carbine")), nullptr);
+    ASSERT_EQ(frame.Close(false), hull.get());
+    CStratUnit* drone = game->barracks.GetUnit(game->barracks.AddDrone(hull));
+    ASSERT_NE(drone, nullptr);
+    ASSERT_TRUE(drone->IsDrone());
+
+    CSceneObject scene;
+    scene.CreateScene();
+    drone->AttachToScene(nullptr, &scene, 0);
+    ASSERT_NE(drone->node, nullptr);
+    ASSERT_TRUE(HoldsModel(drone->body.node)) << "body";
+    EXPECT_STREQ(drone->body.node->GetName(), "Body");
+    EXPECT_TRUE(HoldsModel(drone->droneGun.node)) << "gun";
+    EXPECT_TRUE(HoldsModel(drone->shadow.node)) << "shadow";
+    drone->DetachFromScene();
     EXPECT_EQ(AllReports(), "");
 }

@@ -14,6 +14,7 @@ namespace {
 constexpr const char* SOLDIERS = "Tactical/Models/Units/Soldiers/";
 constexpr const char* HEADS = "Tactical/Models/Units/Heads/";
 constexpr const char* CREATURES = "Tactical/Models/Units/Creatures/";
+constexpr const char* DRONES = "Tactical/Models/Units/Drones/";
 constexpr const char* ITEMS = "Tactical/Models/Items/";
 constexpr const char* HAND_BONE = "Bip01 R Hand";
 
@@ -72,6 +73,8 @@ public:
     // Models made about one bone (its joint at the origin) are moved to where that bone rests in the
     // body, so that they show in place on a body at rest even before a skeleton carries them.
     void RestAbout(const std::string& bone) { m_offset = At(bone); }
+
+    void AddHelper(const HelperDesc& helper) { m_model.helpers.push_back(helper); }
 
     // An axis-aligned box following the bone.
     void AddBox(const std::string& bone, double x0, double y0, double z0, double x1, double y1, double z1, Colour c)
@@ -275,6 +278,27 @@ std::string CreatureText(const animgen::BodyDef& body)
     return f.Text();
 }
 
+// A drone's body in a mission: a tracked hull on the drone's ground skeleton, the tracks and the
+// hull carried by the pelvis, the sensor eye ahead by the front of the spine. The drone's gun hangs
+// at the helper "parent_gun" on the hull's top.
+std::string DroneBodyText(const animgen::BodyDef& body)
+{
+    Figure f("scout_drone_tracked", &body);
+    const Colour steel = {0.55, 0.58, 0.62}, dark = {0.22, 0.24, 0.27}, eye = {0.35, 0.85, 0.95};
+    const animgen::Vec3 pelvis = f.At("Bip01 Pelvis"), spine1 = f.At("Bip01 Spine1");
+    for (double x : {-1.0, 1.0}) {
+        f.AddBox("Bip01 Pelvis", x * 14, pelvis.y - 14, 0, x * 25, spine1.y + 12, 18, dark);          // a track
+        f.AddBox("Bip01 Pelvis", x * 13, pelvis.y - 6, 6, x * 26, spine1.y + 4, 12, steel);           // its wheels
+    }
+    f.AddBox("Bip01 Pelvis", -14, pelvis.y - 6, 10, 14, spine1.y + 4, 22, steel);                     // the plate
+    f.AddBox("Bip01 Pelvis", -19, pelvis.y - 8, 22, 19, spine1.y + 6, 50, steel);                     // the hull
+    f.AddBox("Bip01 Pelvis", -19.3, pelvis.y - 8.3, 22, 19.3, spine1.y + 6.3, 26, dark);              // its rim
+    f.AddBox("Bip01 Pelvis", -8, pelvis.y + 20, 50, 8, spine1.y - 20, 54, dark);                      // the mount
+    f.AddBox("Bip01 Spine1", -6, spine1.y + 6, 34, 6, spine1.y + 9, 44, eye);                         // the eye
+    f.AddHelper(Helper("parent_gun", 0, (pelvis.y + spine1.y) / 2, 54));
+    return f.Text();
+}
+
 // The items a unit holds, about the right hand's bone: the grip in the fist, 6 below the wrist, the
 // item pointing forward (+y) from it.
 struct HandItem
@@ -438,6 +462,7 @@ std::vector<UnitModelInfo> UnitModelList()
     for (const HeadModel& h : HEAD_MODELS)
         list.push_back({std::string(HEADS) + h.file, h.skeleton});
     list.push_back({std::string(CREATURES) + "duzaza.txt", "Duzaza"});
+    list.push_back({std::string(DRONES) + "scout_drone_tracked.txt", "Duzaza"});
     for (const HandItem& item : HAND_ITEMS)
         list.push_back({HandModelName(item.name), "ZUNHumanoid"});
     return list;
@@ -483,6 +508,8 @@ std::vector<ModelFile> MakeUnitModelFiles()
     }
     if (const animgen::BodyDef* creature = FindBody(bodies, "Duzaza"))
         files.push_back({std::string(CREATURES) + "duzaza.txt", CreatureText(*creature)});
+    if (const animgen::BodyDef* drone = FindBody(bodies, "Duzaza"))
+        files.push_back({std::string(DRONES) + "scout_drone_tracked.txt", DroneBodyText(*drone)});
     for (const HandItem& item : HAND_ITEMS)
         files.push_back({HandModelName(item.name), HandItemText(item.name, item.shape, FindBody(bodies, "ZUNHumanoid"))});
     return files;
