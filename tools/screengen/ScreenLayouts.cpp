@@ -1027,7 +1027,9 @@ Node TeamManagement()
             box.properties.push_back("CHECKED");
         pageTabs.children.push_back(std::move(box));
     }
-    Node sortPages = With(Make("CONTROL", "Pages", 0, 28, 420, 56),
+    Node sortFace = Make("CONTROL", "Pages", 0, 28, 420, 56);
+    AddLook(sortFace, PANEL);
+    Node sortPages = With(std::move(sortFace),
                           {Group("SheetWeapons", 0, 0, 420, 56,
                                  {SortTab("TabFirearms", 4, 2, "ID_TAB_FIREARMS"), SortTab("TabEnergy", 108, 2, "ID_TAB_ENERGY"),
                                   SortTab("TabExplosives", 212, 2, "ID_TAB_EXPLOSIVES"),
@@ -1062,8 +1064,12 @@ Node TeamManagement()
             box.properties.push_back("CHECKED");
         pageButtons.children.push_back(std::move(box));
     }
-    Node soldierSheets = With(Make("CONTROL", "Pages", 0, 30, pageW, pageH),
-                              {std::move(sheet), TrainingSheet(pageW, pageH), CareerSheet(pageW, pageH)});
+    // The pages' control draws the dark face under them: the equipment page and its item sheet are
+    // containers, which draw none, and their light text needs the dark behind it.
+    Node pagesFace = Make("CONTROL", "Pages", 0, 30, pageW, pageH);
+    AddLook(pagesFace, PANEL);
+    Node soldierSheets =
+        With(std::move(pagesFace), {std::move(sheet), TrainingSheet(pageW, pageH), CareerSheet(pageW, pageH)});
     Node tabs = Group("PanelTabs", 586, 142, pageW, pageH + 30,
                       {With(Make("TABSHEET", "TabSheet horizontal", 0, 0, pageW, pageH + 30),
                             {std::move(pageButtons), std::move(soldierSheets)})});
