@@ -684,8 +684,7 @@ void CEquipWnd::OnDropOnWindow(CGUIControl* dragged)
     RefreshUnitViews();
     RefreshStore();
     CItem* selected = equipment->GetPrimaryItem();
-    if (CGUIControl* control = selected ? FindItemControl(equipment->GetPrimaryKind(), equipment->lastPrimarySelection.tagInt) : nullptr)
-        control->SetSelectedState(true);
+    ShowSelection();
     if (selected)
         ShowItemDetails(selected);
     else
@@ -795,7 +794,7 @@ void CEquipWnd::SelectItem(CItem* item, int slotKind, int itemId, bool updateDet
     }
     ShowSelection();
     if (updateDetails) {
-        if (equipSheet && equipment->GetSecondaryKind() != 39)
+        if (equipSheet && equipment->GetSecondaryItem())
             equipSheet->ShowSelection(false);
         else
             ShowItemDetails(item);
@@ -832,7 +831,12 @@ void CEquipWnd::ClearSelections(bool primary, bool secondary)
 
 void CEquipWnd::ShowItemDetails(CItem* item)
 {
-    if (equipSheet)
+    if (!equipSheet)
+        return;
+    // The primary selection with a second one is shown as the pair (ammunition with its firearm).
+    if (item && equipment && item == equipment->GetPrimaryItem() && equipment->GetSecondaryItem())
+        equipSheet->ShowSelection(false);
+    else
         equipSheet->ShowItems(item, nullptr, false);
 }
 

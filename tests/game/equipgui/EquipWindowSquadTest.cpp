@@ -181,6 +181,11 @@ TEST_F(EquipWindowSquad, AFirearmIsSelectedTogetherWithItsAmmunition)
     EXPECT_EQ(selected(), (std::vector<int>{0, rifles, 39, -1}));
     pick(1, clips);    // ammunition after its firearm: the pair
     EXPECT_EQ(selected(), (std::vector<int>{1, clips, 0, rifles}));
+    // The sheet shows the pair under the firearm's name, also after the window shows the primary.
+    const std::u16string rifleName(rules.GetItemAt(0, rifles)->GetName().GetText().c_str());
+    EXPECT_EQ(TextOf(AsWnd(equip->FindChild("LabelItemName"))), rifleName);
+    equip->ShowItemDetails(rules.GetPrimaryItem());
+    EXPECT_EQ(TextOf(AsWnd(equip->FindChild("LabelItemName"))), rifleName);
     // The rifle's store entry is lit while it is selected, and put out by a selection without it.
     CGUIControl* rifle = equip->FindItemControl(0, rifles);
     ASSERT_NE(rifle, nullptr);
