@@ -5,13 +5,16 @@
 #include "fuzz/PlainGlobeFuzzSupport.h"
 #include "game/strat/core/CLogger.h"
 #include "game/strat/core/CStratGame.h"
+#include "game/strat/economy/CEquipmentManager.h"
 #include "libvorrel/core/Loader.h"
 #include "libvorrel/core/MDSRecordFields.h"
 #include "libvorrel/core/MDSStream.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "olk/LogFacility.h"
 
+#include <climits>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,10 +38,9 @@ void Prepare()
 
 FUZZ_HARNESS_PREPARE(Prepare)
 
-static void WriteSeeds()
+// The game's save, made over an archive of its own outside the seed folder, after the set-up.
+static std::string SavedGame(const std::function<void(CStratGame&)>& setUp)
 {
-    // A game with a stored item, a soldier, a log event and a queued message, made over an
-    // archive of its own outside the seed folder.
     const std::filesystem::path archivePath =
         std::filesystem::temp_directory_path() / ("tessarine-seed-" + std::to_string(::getpid()) + ".vfs");
     std::string text;
@@ -52,10 +54,7 @@ static void WriteSeeds()
         olk::g_vfs = &archive;
         {
             CStratGame game(nullptr);
-            game.barracks.AddUnit(1, 1, 0);
-            game.LogEvent("NEW_MISSION", u"\u03A9x");
-            game.QueueDialogMessage(0x400, "ID_CAPTION", olk::CLocString("ID_BODY"), 3, "healing_completed", "pause", 5, 2);
-            game.myrmecolArrivalTime = 9000000;
+            setUp(game);
             MDSTextOutStream writer(false);
             CMDSStream stream(&writer);
             game.LoadSave(lsSave | lsOpen | lsClose, &stream, "", lsmState);
@@ -65,7 +64,25 @@ static void WriteSeeds()
     }
     std::error_code ignored;
     std::filesystem::remove(archivePath, ignored);
-    fuzzsupport::WriteFile("stratgame.txt", text);
+    return text;
+}
+
+static void WriteSeeds()
+{
+    // A game with a soldier, a log event and a queued message.
+    fuzzsupport::WriteFile("stratgame.txt", SavedGame([](CStratGame& game) {
+        game.barracks.AddUnit(1, 1, 0);
+        game.LogEvent("NEW_MISSION", u"\u03A9x");
+        game.QueueDialogMessage(0x400, "ID_CAPTION", olk::CLocString("ID_BODY"), 3, "healing_completed", "pause", 5, 2);
+        game.myrmecolArrivalTime = 9000000;
+    }));
+    // The item tag counter one short of its top: the next move that needs two tags must be refused.
+    const int counter = CEquipmentManager::GetItemIdCounter();
+    fuzzsupport::WriteFile("stratgame-counter.txt", SavedGame([](CStratGame& game) {
+        game.barracks.AddUnit(1, 1, 0);
+        CEquipmentManager::SetItemIdCounter(INT_MAX - 1);
+    }));
+    CEquipmentManager::SetItemIdCounter(counter);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
