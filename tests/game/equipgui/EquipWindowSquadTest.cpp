@@ -35,6 +35,8 @@ public:
     TestWindow() : CEquipWnd(nullptr) {}
     using CEquipWnd::TakeSecondClick;
     void PostLeave(int code) override { posted.push_back(code); }
+    bool IsMyrmecolPhase() override { return myrmecol; }
+    bool myrmecol = false;
     // The load-items dialog: records its flags and counts, answers with the split and the answer set.
     int RunLoadItemsDialog(int flags, const char16_t*, LoadItemsCounts& counts) override
     {
@@ -146,6 +148,45 @@ TEST_F(EquipWindowSquad, AWoundedSoldierIsRefusedAndHisFaceReturns)
     EXPECT_FALSE(barracks.IsInSquad(wounded->id));
     ASSERT_EQ(dialogs.dialogs.size(), 1u);
     EXPECT_EQ(face->GetParent(), Available()->GetItem(0));
+}
+
+// Who may join the squad: a soldier who lost up to a fifth of his hit points; one wounded worse only
+// in the Myrmecol phase; one in training in no phase. A refusal says why in a dialog.
+TEST_F(EquipWindowSquad, OnlyAFitSoldierOutOfTrainingMayJoinTheSquad)
+{
+    services.texts["ScrollDialogWnd/ID_CAPTION_TEXT_IN_TRAINING"] = "In training";
+    struct Case
+    {
+        const char* what;
+        int lost;
+        bool training, myrmecol, joins;
+        const char16_t* caption;
+    };
+    const Case cases[] = {
+        {"10 of 100 lost", 10, false, false, true, nullptr},
+        {"30 of 100 lost", 30, false, false, false, u"Not fit"},
+        {"30 lost in the Myrmecol phase", 30, false, true, true, nullptr},
+        {"in training", 0, true, false, false, u"In training"},
+        {"in training in the Myrmecol phase", 0, true, true, false, u"In training"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CStratUnit* soldier = Recruit(-1);
+        CUnitHealth& health = soldier->GetCharacter()->health;
+        health.SetMaxHitPoints(100);
+        health.AddDamage(c.lost, 0, 0);
+        if (c.training)
+            soldier->GetCharacter()->trainings.trainings[0].StartImproving();
+        equip->myrmecol = c.myrmecol;
+        const size_t before = dialogs.dialogs.size();
+        EXPECT_EQ(equip->CanEquipUnit(soldier), c.joins);
+        if (c.caption) {
+            ASSERT_EQ(dialogs.dialogs.size(), before + 1);
+            EXPECT_EQ(dialogs.dialogs.back().caption, c.caption);
+        } else {
+            EXPECT_EQ(dialogs.dialogs.size(), before);
+        }
+    }
 }
 
 // A firearm and ammunition it takes are selected as a pair, the ammunition first: a firearm picked
