@@ -614,11 +614,27 @@ void CTactGame::SpawnPlayerSquad(CSquad* squad)
         for (int slot = 0; slot < CUnitMng::SLOTS; ++slot)
             if (unitMng->GetSlotUnitId(slot) >= 0)
                 kept.push_back(unitMng->GetSlotUnitId(slot));
-        for (int id : SwapTutorialUnits(squad))
+        const std::vector<int> joined = SwapTutorialUnits(squad);
+        for (int id : joined)
             if (std::find(kept.begin(), kept.end(), id) == kept.end())
                 kept.push_back(id);
         m_playerEntryAreaId = FindSquadEntryArea();
         PlaceSquadAtEntry(kept);
+        if (CSquadMng* squads = GetSquadMng()) {
+            ConnectSquadServices();
+            // A soldier who joins the squad here becomes one of its members, as one who joins
+            // during a mission does: the objectives count him with the squad (in the exit area too).
+            for (int id : joined) {
+                CTactUnit* unit = unitMng->GetUnit(id);
+                if (!unit || squads->FindSquadOfUnit(id))
+                    continue;
+                squads->AddTactUnit(*unit);
+                if (CTactSquad* player = squads->GetPlayerSquad())
+                    player->SpawnLast();
+            }
+            // The new area has squads of its own, set up as the mission's first area had them.
+            squads->SetUpNextAreaSquads();
+        }
         m_endOfMission = false;
         return;
     }

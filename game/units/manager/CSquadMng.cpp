@@ -943,6 +943,32 @@ void CSquadMng::SpawnAndPlaceAll()
             squad->Place();
 }
 
+void CSquadMng::SetUpNextAreaSquads()
+{
+    // The squads that fought on the map left behind let go of their units (taken off that map, they
+    // would otherwise count as enemies that no one can reach). The player's squad goes on, and the
+    // story's actors keep their squad: the next area's scenes may call on them again.
+    for (auto& squad : squadList) {
+        if (squad->playerControlled || squad->side == EVENT_SIDE)
+            continue;
+        for (int id : squad->unitIds)
+            if (CTactUnit* unit = m_units ? m_units->GetUnit(id) : nullptr)
+                unit->Unplace();
+        squad->unitIds.clear();
+        squad->unitDefinitions.clear();
+    }
+    const size_t before = squadList.size();
+    CreateSquads();
+    for (size_t i = before; i < squadList.size(); ++i) {
+        squadList[i]->SpawnAll();
+        if (squadList[i]->placementKind != SP_NONE)
+            squadList[i]->Place();
+    }
+    for (size_t i = before; i < squadList.size(); ++i)
+        if (squadList[i]->placementKind == SP_NONE)
+            squadList[i]->Place();
+}
+
 void CSquadMng::ThinkAll()
 {
     for (size_t i = 0; i < squadList.size(); ++i)

@@ -230,6 +230,11 @@ public:
     void CreateAISquads(const std::vector<struct SAISquadInfo>& list, int missionPhase, int side, int gamePhase,
                         bool nodesAllowed, bool tutorial);
     void SpawnAndPlaceAll();
+    // The squad moves on to a further area of the mission: the AI and objective squads of the area
+    // left behind are emptied and their units taken off the map (they stay there), then the squads of
+    // the new area are made as at the mission's start (CreateSquads), spawned and placed. The player's
+    // squad and the story actors' squad are kept as they stand.
+    void SetUpNextAreaSquads();
     void ThinkAll();
 
     CTactSquad* FindSquadOfUnit(int unitId) const;
