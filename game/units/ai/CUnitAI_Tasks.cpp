@@ -569,17 +569,15 @@ void CUnitAI::CheckTaskProgress()
         break;
     }
     case UT_ATTACK:
-        done = !unitTask.targetUnit || !unitTask.targetUnit->IsAlive();
-        if (!done && !planBusy)
-            unitTask.state.failurePoints += 100;
-        break;
     case UT_HEAL:
         // The counter grows only on a tick on which no plan runs and the unit does not act either:
-        // a treatment that could not be planned, or a walk that found no path. A heal is a row of
-        // plans (the kit to hand, the walk, the kit's use) and the tick between two of them, when
-        // one has ended and the unit plans the next, is no failure; counting it would use the task
-        // up after its first plan and have the next think step drop the treatment half way.
-        done = !unitTask.targetUnit || !CanStillHeal(*m_unit, *unitTask.targetUnit);
+        // an attack or a treatment that could not be planned, or a walk that found no path. Both
+        // are rows of plans (shot after shot; the kit to hand, the walk, the kit's use) and the
+        // tick between two of them, when one has ended and the unit plans the next, is no failure;
+        // counting it would use the task up after its first plan and have the next think step drop
+        // the attack after one shot or the treatment half way.
+        done = unitTask.type == UT_ATTACK ? !unitTask.targetUnit || !unitTask.targetUnit->IsAlive()
+                                          : !unitTask.targetUnit || !CanStillHeal(*m_unit, *unitTask.targetUnit);
         if (!done && !planBusy && !unitTask.state.changed && IsWaiting())
             unitTask.state.failurePoints += 100;
         break;

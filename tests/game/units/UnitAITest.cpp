@@ -491,6 +491,61 @@ TEST_F(UnitAIDecisions, AWithdrawalWithoutKnownEnemiesStaysWhereItIs)
     EXPECT_EQ(unit.AI->unitTask.type, UT_IDLE);
 }
 
+// An attack is a row of shots: the tick between two of them, when one has ended and the unit plans
+// the next, does not use the task up. An attack the unit cannot make at all does, after its pause,
+// and its next think step hands the time to the squad's task.
+TEST_F(UnitAIDecisions, AnAttackUsesItsTaskUpOnlyWhenItCannotBeMade)
+{
+    const struct
+    {
+        const char* weapon;
+        bool made;
+        int y;
+    } cases[] = {{"Assault rifle", true, 2}, {nullptr, false, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.weapon ? c.weapon : "bare hands");
+        CTactUnit& unit = Armed(c.weapon, 1, 2, c.y);
+        CTactUnit& soldier = SeenSoldier(unit, 1, 6, c.y);
+        CUnitAI& ai = *unit.AI;
+        ai.thinkDelay = 1000;   // no think step in between
+        ai.squadTask.SetAttack();
+        ai.squadTask.state.changed = false;
+        ai.ResetUnitTask();
+        ai.unitTask.fromSquad = true;
+        ai.unitTask.type = UT_ATTACK;
+        ai.unitTask.targetUnit = &soldier;
+        ai.unitTask.waitType = WAIT_PLAN;
+        std::set<int32_t> shots;
+        int firstFailure = -1;
+        for (int i = 0; i < 120 && soldier.IsAlive() && firstFailure < 0; ++i) {
+            tick += 1;
+            units->SetStandaloneTick(tick);
+            ai.CheckTaskProgress();
+            if (ai.unitTask.state.failurePoints > 0)
+                firstFailure = i;
+            ai.Tick();
+            units->Tick();
+            const CAtomicPlanQueue& plan = unit.GetPlan();
+            for (int k = plan.Begin(); k <= plan.Last(); ++k)
+                if (plan.At(k)->action == PA_AIM)
+                    shots.insert(plan.At(k)->timeStart);
+        }
+        if (c.made) {
+            EXPECT_EQ(firstFailure, -1) << "after " << shots.size() << " shots";
+            EXPECT_GE(shots.size(), 2u);
+            EXPECT_EQ(ai.unitTask.type, UT_ATTACK);
+        } else {
+            EXPECT_TRUE(shots.empty());
+            ASSERT_GE(firstFailure, 0);
+            EXPECT_LE(firstFailure, 15) << "one pause of 10 ticks";
+            EXPECT_EQ(ai.unitTask.state.failurePoints, 100);
+            ai.Think();
+            EXPECT_EQ(ai.squadTask.state.failurePoints, 100);
+            EXPECT_EQ(ai.unitTask.type, UT_IDLE);
+        }
+    }
+}
+
 }   // namespace
 
 TEST_F(UnitAIDecisions, AWithdrawalThatFindsNoFieldIsLookedForAgainAtTheNextThinkStep)
