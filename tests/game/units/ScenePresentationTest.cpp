@@ -820,6 +820,38 @@ TEST_F(ScenePresentation, APlansMarkersStandOnItsStepsAndGoWithThem)
     mng->Bind(nullptr);
 }
 
+// A climb between two rungs of the ladder, as the planner gives it (the climbing stance, its shape
+// facing the ladder): the step keeps its x and y and changes only its height, and shows the
+// ladder-walk model in place of a walk segment; the wait on the rung shows the ladder's waypoint.
+TEST_F(ScenePresentation, AClimbShowsTheLadderWalkModel)
+{
+    CTactUnit& ada = MarkedSoldier();
+    ASSERT_TRUE(ada.planMarkers && ada.planMarkers->HasModels());
+    const SFieldId upper = F(1, 1, 1), lower = F(1, 0, 1);
+    const int shape = 6;   // climbing, facing the ladder
+    const Vector3 p = map->GetFootprintWorldPoint(upper, shape), q = map->GetFootprintWorldPoint(lower, shape);
+    ASSERT_EQ(p.x, q.x);
+    ASSERT_EQ(p.y, q.y);
+    ASSERT_NE(p.z, q.z);
+    SStance climbing;
+    climbing.stand = 2;
+    CAtomicPlanQueue plan;
+    plan.PushBack(CAtomicPlan(PA_MOVE, 10, 20, nullptr, climbing, climbing, upper, lower, shape, shape, false, true));
+    plan.PushBack(CAtomicPlan(PA_WAIT, 30, 10, nullptr, climbing, climbing, lower, lower, shape, shape, false, false));
+    ada.planMarkers->Build(plan, plan.Begin(), ada.GetColorIndex());
+    std::vector<std::pair<int, int>> shown;
+    for (const CPlanMarkers::SMarker& m : ada.planMarkers->GetMarkers())
+        if (m.index >= plan.Begin())
+            shown.push_back({m.index, m.model});
+    const std::vector<std::pair<int, int>> expected = {{plan.Last(), CPlanMarkers::FINAL_FACING},
+                                                       {plan.Last(), CPlanMarkers::LADDER_WAIT},
+                                                       {plan.Begin(), CPlanMarkers::LADDER_WALK}};
+    EXPECT_EQ(shown, expected);
+    ada.ReleaseMarkers();
+    ada.Unplace();
+    mng->Bind(nullptr);
+}
+
 TEST_F(ScenePresentation, TheSelectedUnitsPlannedThrowShowsItsArcUntilTheGrenadeLeavesTheHand)
 {
     CTactUnit& ada = MarkedSoldier();

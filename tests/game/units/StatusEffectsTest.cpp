@@ -513,10 +513,18 @@ TEST(StatusEffectPanic, PanicsEndOneByOneAndTheIconWithTheLast)
     EXPECT_FALSE(auras.panicked.IsActive());
     EXPECT_TRUE(auras.gui.slots.empty());
 
+    // Panics of 300 and 100: after 100 ticks the longer one still shows the icon, 200 later it goes.
     auras.panicked.Start(100.0f, false, 300);
     auras.panicked.Start(100.0f, false, 100);
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 10; ++i)
         auras.panicked.Tick(10);
+    EXPECT_EQ(auras.panicked.panickeds.size(), 1u);
+    EXPECT_EQ(Types(auras.gui), std::vector<int>{16});
+    for (int i = 0; i < 19; ++i)
+        auras.panicked.Tick(10);
+    EXPECT_EQ(Types(auras.gui), std::vector<int>{16}) << "290 ticks";
+    auras.panicked.Tick(10);
+    EXPECT_FALSE(auras.panicked.IsActive());
     EXPECT_TRUE(auras.gui.slots.empty());
 }
 

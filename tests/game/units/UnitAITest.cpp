@@ -491,6 +491,27 @@ TEST_F(UnitAIDecisions, AWithdrawalWithoutKnownEnemiesStaysWhereItIs)
     EXPECT_EQ(unit.AI->unitTask.type, UT_IDLE);
 }
 
+// An attack the unit manager answers with "out of range" (6) walks to the target's field instead:
+// the unit waits for the walk and 15 ticks.
+TEST_F(UnitAIDecisions, AnAttackOutOfRangeWalksToTheTarget)
+{
+    // A grenade thrown 1200 at most, at a soldier three floors further along.
+    CTactUnit& unit = Armed("Frag grenade", 0, 2, 2);
+    CTactUnit& soldier = SeenSoldier(unit, 3, 8, 2);
+    units->SetStandaloneTick(tick);
+    ASSERT_EQ(units->AttackUnit(unit.id, soldier.id, false, true), 6) << "out of the throw's range";
+    unit.AI->ResetUnitTask();
+    unit.AI->unitTask.type = UT_ATTACK;
+    unit.AI->unitTask.targetUnit = &soldier;
+    unit.AI->DoAttack();
+    EXPECT_EQ(unit.AI->unitTask.waitType, WAIT_PLAN_AND_TIME);
+    EXPECT_EQ(unit.AI->unitTask.waitTime, 15);
+    EXPECT_NE(unit.GetLastPlannedField(), Field(0, 2, 2)) << "the walk is planned";
+    const Vector3 target = soldier.GetFieldPosition();
+    EXPECT_LT(map->GetFieldPosition(unit.GetLastPlannedField()).Distance(target),
+              map->GetFieldPosition(Field(0, 2, 2)).Distance(target));
+}
+
 // An attack is a row of shots: the tick between two of them, when one has ended and the unit plans
 // the next, does not use the task up. An attack the unit cannot make at all does, after its pause,
 // and its next think step hands the time to the squad's task.

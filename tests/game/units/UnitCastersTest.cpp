@@ -210,6 +210,14 @@ TEST_F(UnitCasters, TimedAuraIsWithdrawnFromEverybodyWhenItRunsOut)
     EXPECT_TRUE(Keys(bearer, 14).empty());
     EXPECT_TRUE(bearer.auraCaster.GetEffects().empty());
 
+    // A time of 0.5 leaves no whole tick: the aura ends on its first update.
+    bearer.auraCaster.AddTimedEffect(Template(14, AuraCaster::AREA_CONSTANT, 0.5f, 10.0f, 0.5f));
+    ASSERT_EQ(bearer.auraCaster.GetEffects().size(), 1u);
+    EXPECT_FALSE(bearer.auraCaster.GetEffects()[0].infinite);
+    bearer.auraCaster.Update();
+    EXPECT_TRUE(bearer.auraCaster.GetEffects().empty());
+    EXPECT_TRUE(Keys(other, 14).empty());
+
     bearer.auraCaster.AddTimedEffect(Template(14, AuraCaster::AREA_CONSTANT, 0.5f, 10.0f, 0.2f));
     for (int i = 0; i < 100; ++i)
         bearer.auraCaster.Update();
