@@ -147,6 +147,8 @@ TEST_F(RunningEnemyTasks, AnEnemyWithoutAUsableWeaponTakesCoverFromTheSoldiers)
     ASSERT_TRUE(w.tasked) << "the unarmed enemy was never told to take cover";
     EXPECT_TRUE(w.moved) << "the unarmed enemy took no move of its own";
     EXPECT_FALSE(unarmed.currentData->field == w.from) << "the unarmed enemy did not move";
+    EXPECT_GT(Farness(unarmed.currentData->field, soldiers), Farness(w.from, soldiers))
+        << "the unarmed enemy did not fall back from the soldiers";
 }
 
 TEST_F(RunningEnemyTasks, TheWatcherTreatsAWoundedMateWithTheKitFromHisBackpack)
