@@ -25,7 +25,7 @@ bool Finite(const Vector3& p)
 CSightIndex* CSightIndex::For(const CUnitMng& units)
 {
     const int32_t tick = units.GetGameTick();
-    if (!g_index.Serves(units, tick))
+    if (!g_index.Serves(units, tick) && !g_index.RefreshAll(units, tick))
         g_index.Build(units, tick);
     if (!g_index.m_usable)
         return nullptr;
@@ -62,7 +62,7 @@ void CSightIndex::NoteTicked(const CUnitMng* units, int id)
     const bool newRound = id <= x.m_lastTicked;
     x.m_lastTicked = id;
     if (newRound) {
-        x.m_valid = false;
+        x.m_roundEnded = true;
         return;
     }
     NoteChanged(units, id);
@@ -75,8 +75,31 @@ void CSightIndex::Invalidate()
 
 bool CSightIndex::Serves(const CUnitMng& units, int32_t tick) const
 {
-    return m_valid && m_units == &units && m_tick == tick && m_epoch == g_epoch &&
+    return m_valid && !m_roundEnded && m_units == &units && m_tick == tick && m_epoch == g_epoch &&
            int(m_entries.size()) == units.GetUnitCount();
+}
+
+bool CSightIndex::RefreshAll(const CUnitMng& units, int32_t tick)
+{
+    // Every entry is read again as a build reads it, in the grid it stands in: only the grid's
+    // cells and the entries' places in them are kept, while the same units serve it and few have
+    // left the grid (those are tested one by one by every query).
+    const std::vector<std::unique_ptr<CTactUnit>>& list = units.GetUnits();
+    if (!m_valid || !m_usable || m_units != &units || m_epoch != g_epoch || m_entries.size() != list.size() ||
+        m_outside.size() > std::max<size_t>(8, list.size() / 16))
+        return false;
+    for (size_t place = 0; place < list.size(); ++place)
+        if (list[place] && list[place]->id != int(place))
+            return false;
+    m_tick = tick;
+    m_roundEnded = false;
+    m_dirty.clear();
+    // The bounds are gathered anew from the entries read below.
+    m_maxSense = m_maxLos = m_maxSlack = 0.0f;
+    m_squadLimit = 0;
+    for (size_t place = 0; place < list.size(); ++place)
+        Refresh(int(place));
+    return true;
 }
 
 void CSightIndex::Build(const CUnitMng& units, int32_t tick)
@@ -87,6 +110,7 @@ void CSightIndex::Build(const CUnitMng& units, int32_t tick)
     m_tick = tick;
     m_epoch = g_epoch;
     m_valid = true;
+    m_roundEnded = false;
     m_usable = false;
     m_dirty.clear();
     m_outside.clear();

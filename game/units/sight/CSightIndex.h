@@ -5,8 +5,9 @@
 // it for the units that may perceive its owner at all, so that it need not look at every unit of
 // the mission: the others only take their draws, counted from the placed units before each place.
 //
-// The index follows the units through the unit manager's tick: it is built again at the first
-// update of each round of it (for what the game changed between rounds), and a unit's entry is read
+// The index follows the units through the unit manager's tick: every entry is read again at the
+// first update of each round of it (for what the game changed between rounds; the grid is built
+// again only when the units or their places in the list changed or many left it), and a unit's entry is read
 // again after its own tick, its cache, its placement, its tables, its senses or its squad changed
 // (another unit's action within the round included). A query's answer is a superset of the units
 // whose scores can be above 0; the table update looks at each of them as it always did. Main thread.
@@ -65,6 +66,8 @@ public:
 private:
     bool Serves(const CUnitMng& units, int32_t tick) const;
     void Build(const CUnitMng& units, int32_t tick);
+    // Reads every entry again over the grid as it stands; false when a build is needed instead.
+    bool RefreshAll(const CUnitMng& units, int32_t tick);
     void Refresh(int place);
     void Insert(int place);
     void Remove(int place);
@@ -78,6 +81,7 @@ private:
     int m_lastTicked = -1;
     uint32_t m_epoch = 0;
     bool m_valid = false;    // built for m_units at m_tick (used or not)
+    bool m_roundEnded = false;   // a new round of the tick began: every entry is read again
     bool m_usable = false;   // and it can serve their table updates
     std::vector<SEntry> m_entries;
     std::vector<int> m_dirty;
