@@ -1,14 +1,17 @@
 // A grenade thrown by the player in the tutorial's opening mission, driven by the pointer: the soldier
 // with a grenade in his hand is selected, the attack button armed and a field next to an enemy
 // clicked with the right button. The planned throw shows its arc in the scene; once the mission runs
-// the soldier throws, the grenade flies along that arc, lands and explodes, and the enemy beside the
-// field is hurt. The frames are kept as build/sanitize/pictures/running-grenade-*.png.
+// the soldier throws, the grenade flies along that arc, lands and explodes once its life time is up,
+// and the enemy beside the field is hurt and named in the mission's log. A scan with the "Pulse
+// scanner" shows its wave. The frames are kept as build/sanitize/pictures/running-grenade-*.png.
 
 #include "game/items/CItem.h"
+#include "game/strat/core/CLogger.h"
 #include "game/strat/people/CCharacter.h"
 #include "game/strat/people/CStratUnit.h"
 #include "game/tact/core/CTactGame.h"
 #include "game/units/combat/CProjectileMng.h"
+#include "game/units/combat/CScannerWaves.h"
 #include "game/units/combat/CSlowProjectile.h"
 #include "game/units/presentation/CGrenadeFlyMarker.h"
 #include "game/units/presentation/CPlanMarkers.h"
@@ -36,7 +39,10 @@ namespace {
 class WatchedEffects : public IUnitItemEffects
 {
 public:
-    explicit WatchedEffects(IUnitItemEffects& game) : m_game(game) {}
+    WatchedEffects(IUnitItemEffects& game, const CProjectileMng& projectiles, int thrown)
+        : m_game(game), m_projectiles(projectiles), m_thrown(thrown)
+    {
+    }
     void ApplyBlastToUnit(CTactUnit& user, CTactUnit& unit, const Vector3& centre, int hits) override
     {
         m_game.ApplyBlastToUnit(user, unit, centre, hits);
@@ -64,15 +70,24 @@ public:
     void ApplyFieldEffect(CTactUnit* source, const CItem& item, const SFieldId& field) override
     {
         fields.push_back(field);
+        // The round's clock when it went off: its flight time against its life time.
+        if (const CSlowProjectile* p = m_projectiles.FindLaunched(m_thrown)) {
+            explodedAt = p->time;
+            lifeTime = p->lifeTime;
+        }
         m_game.ApplyFieldEffect(source, item, field);
     }
 
     std::vector<Vector3> blasts;   // the centres of the blasts on units and points
     std::vector<int> unitsHit;
     std::vector<SFieldId> fields;   // the fields that took a landed round's effect
+    float explodedAt = -1.0f;       // seconds of flight when the round went off
+    float lifeTime = -1.0f;         // its life time then
 
 private:
     IUnitItemEffects& m_game;
+    const CProjectileMng& m_projectiles;
+    int m_thrown = 0;
 };
 
 class RunningGrenade : public tacttest::RunningOrdersFixture
@@ -136,6 +151,7 @@ TEST_F(RunningGrenade, AGrenadeThrownAtAFieldBesideAnEnemyFliesItsShownArcAndHur
     const CItem* grenade = soldier->GetHandItem(2, 0, true);
     ASSERT_NE(grenade, nullptr) << "the grenade is in his hand";
     ASSERT_TRUE(grenade->IsThrown());
+    EXPECT_NE(CTactGame::DescribeImpactItem(grenade).impactModel, nullptr) << "it shows a blast where it goes off";
 
     // An enemy six steps away in his sight; the soldier turns to him.
     const Vector3 feet = soldier->GetWorldPosition();
@@ -219,7 +235,8 @@ TEST_F(RunningGrenade, AGrenadeThrownAtAFieldBesideAnEnemyFliesItsShownArcAndHur
     Picture("arc");
 
     // The throw: the grenade leaves his hand, flies along the arc and explodes at its end.
-    WatchedEffects effects(game->GetItemEffects());
+    WatchedEffects effects(game->GetItemEffects(), *projectiles, thrown);
+    const size_t loggedBefore = game->GetLogger().events.size();
     CTactUnit::SetItemEffects(&effects);
     struct Restore
     {
@@ -268,11 +285,60 @@ TEST_F(RunningGrenade, AGrenadeThrownAtAFieldBesideAnEnemyFliesItsShownArcAndHur
     }
     EXPECT_NE(std::find(effects.unitsHit.begin(), effects.unitsHit.end(), enemy->GetId()), effects.unitsHit.end())
         << "the blast caught the enemy";
+    EXPECT_GT(effects.explodedAt, effects.lifeTime) << "a thrown round goes off once its life time has run out";
+    EXPECT_GT(effects.lifeTime, 0.0f);
     ASSERT_EQ(effects.fields.size(), 1u);
     EXPECT_EQ(effects.fields[0], aimed) << "the aimed field took the grenade's effect";
     Pump();
     Picture("blast");
     EXPECT_GT(Damage(*enemy), unhurt) << "the blast beside him hurt the enemy";
+    // The mission's log tells of the hit: the thrower, the enemy and the damage done.
+    const CLogEvent* told = nullptr;
+    const auto& events = game->GetLogger().events;
+    for (size_t i = loggedBefore; i < events.size() && !told; ++i)
+        if (const std::string type = events[i]->type ? events[i]->type->name.c_str() : "";
+            (type == "UNIT_HIT" || type == "UNIT_HIT_CRITICAL") &&
+            events[i]->params.size() == 3 &&
+            std::u16string(events[i]->params[1].stringValue.c_str()) == std::u16string(enemy->GetName()))
+            told = events[i].get();
+    ASSERT_NE(told, nullptr) << "no hit on the enemy in the log";
+    EXPECT_EQ(std::u16string(told->params[0].stringValue.c_str()), std::u16string(soldier->GetName()));
+    EXPECT_GT(told->params[2].intValue, 0);
+}
+
+// The scanner's bubble in the mission: the soldier uses the "Pulse scanner" where he stands; a node
+// "Bublina" stands in the scene about him, at the scan's range, to go a second of the program's
+// clock later.
+TEST_F(RunningGrenade, APulseScannerShowsItsWaveAboutItsUser)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterSettled());
+    game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
+    CTactUnit* soldier = units->GetSlotUnit(FirstPlacedSlot(*units));
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(soldier->GetStratUnit(), nullptr);
+    ASSERT_TRUE(soldier->GetStratUnit()->PlaceItem(CItem::CreateItemByName("Pulse scanner"), SLOT_RIGHT_HAND));
+    CItem* scanner = soldier->GetHandItem(2, 0, true);
+    ASSERT_NE(scanner, nullptr);
+    CScannerWaves& waves = CScannerWaves::Instance();
+    ASSERT_TRUE(waves.GetWaves().empty());
+
+    soldier->PlanFromNow();
+    CAttackParam here;
+    here.toDo = 0;
+    ASSERT_TRUE(soldier->AppendUse(0, here));
+    soldier->ExecuteAttack(scanner, 2, 1, soldier->GetPlan().Last(), false);
+    ASSERT_EQ(waves.GetWaves().size(), 1u) << "the scan sent no wave";
+    const SScannerWave wave = waves.GetWaves()[0];
+    ASSERT_NE(wave.node, nullptr) << "the wave has no model in the scene";
+    EXPECT_STREQ(wave.node->GetName(), "Bublina");
+    EXPECT_FLOAT_EQ(wave.range, 1500.0f) << "the scanner's radius 15, in world units";
+    const Vector3 feet = soldier->GetWorldPosition();
+    EXPECT_LT(std::hypot(wave.pos.x - feet.x, wave.pos.y - feet.y), 1.0f) << "about the soldier";
+    const uint32_t expiry = wave.expiry;
+    EXPECT_GE(expiry, waves.Now() + 990u);
+    EXPECT_LE(expiry, waves.Now() + 1000u);
+    Pump();
+    Picture("scan");
 }
 
 }   // namespace
