@@ -838,14 +838,21 @@ void SquadAI::ResolveAfterLoad()
         return graph->GetPassages()[size_t(id)];
     };
     auto unit = [&](int id) { return units ? units->GetUnit(id) : nullptr; };
-    ActNode = node(m_savedActNode);
-    ActPassage = passage(m_savedActPassage);
-    AssignedNode = node(m_savedAssignedNode);
-    AssignedUnit = unit(m_savedAssignedUnit);
-    NodeToGo = node(m_savedNodeToGo);
-    task.targetNode = node(m_savedTargetNode);
-    task.targetPassage = passage(m_savedTargetPassage);
-    task.targetUnit = unit(m_savedTargetUnit);
+    // A saved id that names no node, passage or unit of this mission (a damaged save) gives none.
+    const char* name = m_squad ? m_squad->debugName.c_str() : "";
+    auto named = [&](const char* key, int id, auto* found) {
+        if (id != -1 && !found)
+            Note("Squad \"%s\": saved %s %d names nothing of the mission; none is kept", name, key, id);
+        return found;
+    };
+    ActNode = named("ActNode", m_savedActNode, node(m_savedActNode));
+    ActPassage = named("ActPassage", m_savedActPassage, passage(m_savedActPassage));
+    AssignedNode = named("AssignedNode", m_savedAssignedNode, node(m_savedAssignedNode));
+    AssignedUnit = named("AssignedUnit", m_savedAssignedUnit, unit(m_savedAssignedUnit));
+    NodeToGo = named("NodeToGo", m_savedNodeToGo, node(m_savedNodeToGo));
+    task.targetNode = named("ST_TargetNode", m_savedTargetNode, node(m_savedTargetNode));
+    task.targetPassage = named("ST_TargetPassage", m_savedTargetPassage, passage(m_savedTargetPassage));
+    task.targetUnit = named("ST_TargetUnit", m_savedTargetUnit, unit(m_savedTargetUnit));
     // The visit entries belong to the graph's nodes by position; a saved list of another length
     // is rebuilt with the entries that fit.
     std::vector<SNI> saved = NodeInfos;

@@ -2,10 +2,13 @@
 // members' unit AI walking a patrol from node to node.
 
 #include "tests/game/units/SquadTestSupport.h"
+#include "tests/olk/ArchiveTestSupport.h"
+#include "tests/support/MDSTextStreams.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 using namespace squadtest;
 
@@ -289,4 +292,41 @@ TEST_F(SquadBrain, ASavedVisitListOfAnotherLengthIsRebuiltWithTheEntriesThatFit)
     EXPECT_EQ(ai.NodeInfos[4].lastVisited, -1000);
     for (size_t i = 0; i < ai.NodeInfos.size(); ++i)
         EXPECT_EQ(ai.NodeInfos[i].node, graph.GetNodes()[i]);
+}
+
+// Node, passage and unit ids of a saved squad AI that name nothing of the mission (a damaged save)
+// give none, each reported; the ids that name something are taken.
+TEST_F(SquadBrain, SavedIdsThatNameNothingGiveNoneWithAReport)
+{
+    CTactSquad& s = Placed("Patrol0", 2, 1, 1);
+    SquadAI& ai = s.GetAI();
+    ai.ActNode = Node(1);
+    ai.task.targetNode = Node(2);
+    ai.task.targetPassage = graph.GetPassages().at(0);
+    ai.AssignedUnit = s.GetUnit(0);
+    std::string text =
+        mdstest::WriteText([&](CMDSStream* stream) { EXPECT_EQ(ai.LoadSave(14, stream, "AI", lsmState), 0); });
+    const auto replace = [&](const std::string& key, int value) {
+        const size_t at = text.find("  " + key + " INT ");
+        ASSERT_NE(at, std::string::npos) << key;
+        const size_t end = text.find("\r\n", at);
+        text.replace(at, end - at, "  " + key + " INT " + std::to_string(value));
+    };
+    replace("ActNode", 9999);
+    replace("ST_TargetPassage", 9999);
+    replace("AssignedUnit", 9999);
+    replace("NodeToGo", -5);
+
+    ReportCatcher reports;
+    mdstest::Reading in(text, true);
+    ASSERT_EQ(ai.LoadSave(13, &in.stream, "AI", lsmState), 0);
+    ai.ResolveAfterLoad();
+    EXPECT_EQ(ai.ActNode, nullptr);
+    EXPECT_EQ(ai.task.targetPassage, nullptr);
+    EXPECT_EQ(ai.AssignedUnit, nullptr);
+    EXPECT_EQ(ai.NodeToGo, nullptr);
+    EXPECT_EQ(ai.task.targetNode, Node(2));
+    for (const char* key : {"ActNode 9999", "ST_TargetPassage 9999", "AssignedUnit 9999", "NodeToGo -5"})
+        EXPECT_TRUE(reports.Saw(key)) << key;
+    EXPECT_FALSE(reports.Saw("ST_TargetNode"));
 }
