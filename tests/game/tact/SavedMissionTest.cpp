@@ -717,7 +717,7 @@ TEST_F(SavedMission, EveryRecordOfASavedMissionHoldsItsKeysInOrder)
     // its registration, and the burning and panicking soldiers' effects.
     for (const char* type : {"TactGame", "UnitMng", "TactUnit", "CSquadMng", "CTactSquad", "CameraMng", "GameCamera",
                              "Objectives", "TactStats", "CVisibilityManager", "UnitPredictData", "SStance",
-                             "CProjectileMng", "TSlowProjKeyVal", "CSlowProjectile", "CAttackParam", "CActionParam",
+                             "CProjectileMng", "CAttackReg", "TSlowProjKeyVal", "CSlowProjectile", "CAttackParam", "CActionParam",
                              "CAuraManager", "CAuraManagerGeneric", "Burning", "CAuraManagerPanicked", "Panicked",
                              "TactHumanoidAnimPlanner", "FootStep", "CAtomicPlan", "SquadAI", "CTactCharacter"})
         EXPECT_GT(compared[type], 0) << type;
