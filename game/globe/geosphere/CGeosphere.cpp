@@ -151,6 +151,29 @@ void CGeosphere::HourlyUpdate()
     resourcePool.psionic += geoGameStruct.ResourceIncome(KIND_PSIONIC);
 }
 
+// --- body upkeep -----------------------------------------------------------------------------------
+
+int32_t CGeosphere::GetUpkeep(int kind) const
+{
+    return kind >= 0 && kind < RESOURCE_KINDS ? geoGameStruct.upkeep[kind] : 0;
+}
+
+int32_t CGeosphere::GetIncome(int kind) const
+{
+    return kind >= 0 && kind < RESOURCE_KINDS ? geoGameStruct.ResourceIncome(kind + 1) : 0;
+}
+
+void CGeosphere::SetUpkeepFailure(bool on)
+{
+    if (on == geoGameStruct.IsNetworkDown())
+        return;
+    geoGameStruct.SetNetworkDown(on);
+    geoGameStruct.UpdateConnectivity(game ? game->strategicAI.mainAreaId : -1);
+    RebuildTrackMesh();
+    if (game)
+        game->strategicAI.player.RefreshFrontierFromConnected();
+}
+
 // --- resources -------------------------------------------------------------------------------------
 
 void CGeosphere::AddResource(int amount, int kind)

@@ -79,6 +79,16 @@ public:
     // The stocks of the resource pool by kind (0 human, 1 cyborg, 2 psionic); other kinds hold nothing.
     int32_t GetStock(int kind) const override;
     void SetStock(int kind, int32_t amount) override;
+    // Body upkeep by kind (0 human, 1 cyborg, 2 psionic; other kinds 0): the store's upkeep of the
+    // working tracks and laboratories, recomputed on request, and the hourly income of the areas.
+    void RecomputeUpkeep() override { geoGameStruct.ComputeUpkeep(); }
+    int32_t GetUpkeep(int kind) const override;
+    int32_t GetIncome(int kind) const override;
+    // The upkeep-failure state is the network's down state: while it is on, no track works,
+    // laboratories cost nothing and research stands still. A change sweeps the network again
+    // (coming back up leaves the tracks that are not reached cut off) and redraws the tracks.
+    void SetUpkeepFailure(bool on) override;
+    bool IsUpkeepFailure() const override { return geoGameStruct.IsNetworkDown(); }
     // The structure build, run by the strategic game right after construction: the territory
     // tables of the globe's folder, then the tracks, areas and bases from the shapes read at
     // construction. The bases and tracks shapes are let go; the areas shape stays for picking.

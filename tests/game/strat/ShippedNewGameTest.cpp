@@ -13,6 +13,7 @@
 #include "game/strat/people/CStratUnit.h"
 #include "game/globe/geosphere/CGeosphere.h"
 #include "game/globe/geosphere/GeosphereFactory.h"
+#include "game/globe/geosphere/GeoTrack.h"
 #include "game/shell/app/CGameRoot.h"
 #include "game/strat/scripts/CEventScriptManager.h"
 #include "game/strat/core/CLogger.h"
@@ -573,4 +574,133 @@ TEST_F(ShippedNewGame, WinningTheFirstMissionGivesThePlayerTheHomeCapital)
     EXPECT_FALSE(globe->HasVisibleAreaMission(neighbour, true));
     EXPECT_GE(globe->RequestMissionForSelectedArea(), 0);
     EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+// The body upkeep on the shipped world: once the player holds the home capital and tracks from it
+// work, the globe's hourly upkeep is that of its working tracks and laboratories, its income that of
+// its areas; the hourly check takes the upkeep from the stocks, and a stock below its upkeep takes
+// the network down (the tracks not connected, the upkeep 0) until a later check finds the stocks
+// able to pay again, which brings the tracks back.
+TEST_F(ShippedNewGame, TheHourlyUpkeepIsPaidFromTheStocksOrTakesTheNetworkDown)
+{
+    root->InitNewGame();
+    RunTo(game->time.time + 3600);
+    CMission* first = nullptr;
+    for (int i = 0; i < game->missionManager.GetMissionCount() && !first; ++i)
+        if (CMission* mission = game->missionManager.GetMission(i); mission && mission->isStoryMission)
+            first = mission;
+    ASSERT_NE(first, nullptr);
+    first->playerVictory = true;
+    globe->OnMissionFinished(*first, 0);
+    const int home = game->strategicAI.player.mainAreaId;
+    ASSERT_GE(home, 0);
+
+    GeoGameStructItems& world = globe->geoGameStruct;
+    CGeoAreas& areas = world.geoAreasList;
+    for (int t : areas[size_t(home)].tracks)
+        world.geoTracksList[size_t(t)].SetTrackState(TRACK_WORKING, t, world.geoTracksSegmentsList);
+    world.UpdateConnectivity(home);
+    std::vector<int> working;
+    for (size_t t = 0; t < world.geoTracksList.size(); ++t)
+        if (world.geoTracksList[t].trackState == TRACK_WORKING)
+            working.push_back(int(t));
+    ASSERT_FALSE(working.empty());
+
+    globe->RecomputeUpkeep();
+    int tracks[3];
+    int laboratories[3];
+    GeoGameStructItems::GetTrackUpkeep(int(working.size()), tracks);
+    world.GetLaboratoryUpkeep(laboratories);
+    int upkeep[3];
+    for (int k = 0; k < 3; ++k) {
+        upkeep[k] = tracks[k] + laboratories[k];
+        EXPECT_EQ(globe->GetUpkeep(k), upkeep[k]) << k;
+        EXPECT_EQ(globe->GetIncome(k), globe->ResourceIncome(k + 1)) << k;
+    }
+    EXPECT_GT(upkeep[0], 0);
+    EXPECT_EQ(globe->GetUpkeep(3), 0);
+    EXPECT_EQ(globe->GetIncome(-1), 0);
+
+    // Paid: each stock loses its upkeep.
+    for (int k = 0; k < 3; ++k)
+        globe->SetStock(k, upkeep[k] + 1000);
+    game->CheckBodyUpkeep();
+    EXPECT_FALSE(globe->IsUpkeepFailure());
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(globe->GetStock(k), 1000) << k;
+
+    // Not paid: the human stock one short. Nothing is taken; the network goes down.
+    game->SetGameSpeed(3);
+    globe->SetStock(0, upkeep[0] - 1);
+    game->CheckBodyUpkeep();
+    EXPECT_TRUE(globe->IsUpkeepFailure());
+    EXPECT_EQ(game->gameSpeedStep, 0);
+    EXPECT_EQ(globe->GetStock(0), upkeep[0] - 1);
+    EXPECT_EQ(globe->GetStock(1), 1000);
+    for (int t : working)
+        EXPECT_EQ(world.geoTracksList[size_t(t)].trackState, TRACK_NOT_CONNECTED) << t;
+    globe->RecomputeUpkeep();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(globe->GetUpkeep(k), 0) << k;
+
+    // The next five checks are skipped; the sixth finds nothing to pay and brings the tracks back.
+    for (int hour = 0; hour < 5; ++hour) {
+        game->CheckBodyUpkeep();
+        EXPECT_TRUE(globe->IsUpkeepFailure()) << hour;
+    }
+    game->CheckBodyUpkeep();
+    EXPECT_FALSE(globe->IsUpkeepFailure());
+    for (int t : working)
+        EXPECT_EQ(world.geoTracksList[size_t(t)].trackState, TRACK_WORKING) << t;
+    EXPECT_TRUE(areas[size_t(home)].conectivityMark);
+    globe->RecomputeUpkeep();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(globe->GetUpkeep(k), upkeep[k]) << k;
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
+// After the first mission the player builds the two tracks from the home capital; they cost their
+// upkeep every hour, and the starting stocks carry them through the first two game weeks without an
+// upkeep failure.
+TEST_F(ShippedNewGame, TheStartingStocksCarryTheHomeTracksThroughTheFirstWeeks)
+{
+    root->InitNewGame();
+    RunTo(game->time.time + 3600);
+    CMission* first = nullptr;
+    for (int i = 0; i < game->missionManager.GetMissionCount() && !first; ++i)
+        if (CMission* mission = game->missionManager.GetMission(i); mission && mission->isStoryMission)
+            first = mission;
+    ASSERT_NE(first, nullptr);
+    first->playerVictory = true;
+    globe->OnMissionFinished(*first, 0);
+    const int home = game->strategicAI.player.mainAreaId;
+    ASSERT_GE(home, 0);
+    GeoGameStructItems& world = globe->geoGameStruct;
+    const std::vector<int> tracks = world.geoAreasList[size_t(home)].tracks;
+    ASSERT_FALSE(tracks.empty());
+    for (int t : tracks)
+        world.geoTracksList[size_t(t)].SetTrackState(TRACK_WORKING, t, world.geoTracksSegmentsList);
+    world.UpdateConnectivity(home);
+    globe->RecomputeUpkeep();
+    int upkeep[3];
+    GeoGameStructItems::GetTrackUpkeep(int(tracks.size()), upkeep);
+    int32_t before[3];
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(globe->GetUpkeep(k), upkeep[k]) << k;
+        before[k] = globe->GetStock(k);
+    }
+
+    const int32_t end = game->time.time + 14 * GAME_DAY;
+    RunTo(end);
+    EXPECT_GE(game->time.time, end);
+    EXPECT_FALSE(globe->IsUpkeepFailure());
+    EXPECT_EQ(game->upkeepFailureCountdown, 0);
+    for (int t : tracks)
+        EXPECT_EQ(world.geoTracksList[size_t(t)].trackState, TRACK_WORKING) << t;
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_GE(globe->GetStock(k), upkeep[k]);
+        // Every hour of the two weeks took its upkeep (the home areas yield nothing yet).
+        EXPECT_LE(globe->GetStock(k), before[k] - 14 * 24 * upkeep[k] + globe->GetIncome(k) * 14 * 24);
+    }
 }
