@@ -25,6 +25,9 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <set>
+#include <tuple>
+#include <vector>
 #include <string>
 
 namespace {
@@ -343,7 +346,31 @@ int CTactObjectivesWorld::SpawnKillTarget(const SFieldId& field)
         Log("the unit definition of the target spawned no unit", definition);
         return -1;
     }
-    if (!unit->CanStandAt(field, true) || !unit->Place(field, 0)) {
+    // The drawn field suits the smallest body; a larger target takes the nearest field around it
+    // where its own body stands, so that a big target does not turn the phase into an elimination.
+    SFieldId place = field;
+    if (!unit->CanStandAt(place, true)) {
+        CPlatformMng* platforms = Platforms();
+        std::vector<SFieldId> open = {field};
+        std::set<std::tuple<int, int, int>> seen = {{field.pId, field.x, field.y}};
+        bool found = false;
+        for (size_t k = 0; platforms && k < open.size() && k < size_t(KILL_TARGET_SEARCH) && !found; ++k)
+            for (int d = 0; d < 8 && !found; ++d) {
+                SFieldId next;
+                if (!platforms->GetNeighbourField(open[k], d, next) || !seen.insert({next.pId, next.x, next.y}).second)
+                    continue;
+                open.push_back(next);
+                if (unit->CanStandAt(next, true)) {
+                    place = next;
+                    found = true;
+                }
+            }
+        if (!found) {
+            Log("the target cannot stand on its field or near it", id);
+            return -1;
+        }
+    }
+    if (!unit->Place(place, 0)) {
         Log("the target cannot stand on its field", id);
         return -1;
     }

@@ -59,6 +59,7 @@ public:
     static constexpr int KILL_TARGET_RACE = 6;
     static constexpr int KILL_TARGET_SUB_RACE = 16;
     static constexpr const char* KILL_TARGET_ITEM = "Obelisk psi field";
+    static constexpr int KILL_TARGET_SEARCH = 4000;   // fields looked at around the drawn one
     int SpawnKillTarget(const SFieldId& field) override;
     bool GetRandomPassableField(int footprintClass, uint32_t mask, SFieldId& out) override;
     bool GetFieldPosition(const SFieldId& field, Vector3& out) const override;
