@@ -8,7 +8,8 @@
 // unit) by the same rule and raises the same events to the same kind of listener. BM_FlatSightTick
 // does that and the same perception work over flat arrays: on the same phases, the units near
 // enough to perceive the owner from a grid of the units built each tick, and those whose entries
-// are not quiet, the eight tables' entries of those with their draws and a score where one can be
+// are not quiet (kept in a list per owner, as the tables keep theirs, so that no update scans every
+// observer), the eight tables' entries of those with their draws and a score where one can be
 // above 0, the draws of every other unit taken at once. BM_UnitStep runs the units' own updates without the checks.
 // BM_UnitTick30 is BM_UnitTick with the first 30 units, for how the tick grows with the units, and
 // BM_FlatSightTick30 the flat loop with perception over the same 30, for how the same work grows.
@@ -49,6 +50,8 @@ double ThreadSeconds()
 
 double g_unitSeconds = 1e9, g_stepSeconds = 1e9, g_flatSeconds = 1e9, g_sightSeconds = 1e9, g_unit30Seconds = 1e9;
 double g_sight30Seconds = 1e9;
+// The observers a table update looks at (near enough by the grid, or awake), on average.
+double g_candidates = 0.0, g_candidates30 = 0.0;
 
 // Keeps the fastest run.
 void Fastest(double& best, double seconds)
@@ -253,8 +256,12 @@ struct FlatSight
     std::vector<int32_t> fromTick, lastSeen;
     std::vector<char> visible;
     std::vector<int32_t> sideSeen;   // owner * TABLES + table: the side entry's observer, -1 none
-    std::vector<uint8_t> awake;      // owner * units + observer: an entry not quiet or the side's observer
+    std::vector<uint8_t> awake;      // owner * units + observer: AWAKE (an entry not quiet or the side's
+                                     // observer) and LISTED (in the owner's awakeIds)
+    std::vector<std::vector<int>> awakeIds;   // by owner: the observers listed awake, as the tables keep them
+    static constexpr uint8_t AWAKE = 1, LISTED = 2;
     uint32_t random = 1;
+    long updates = 0, candidates = 0;   // table updates, and the observers each looked at in all
     // The grid of the units by their points (cells of CELL), each cell's units from cellStart.
     static constexpr float CELL = 500.0f;
     float minX = 0.0f, minY = 0.0f;
@@ -294,6 +301,7 @@ FlatSight MakeFlatSight(const CUnitMng& m)
     f.visible.assign(n * n * FlatSight::TABLES, 0);
     f.sideSeen.assign(n * FlatSight::TABLES, -1);
     f.awake.assign(n * n, 0);
+    f.awakeIds.assign(n, {});
     return f;
 }
 
@@ -387,12 +395,23 @@ void FlatPerceive(FlatSight& f, int o, int32_t t)
                     near.push_back(e);
             }
         }
-    const uint8_t* awake = &f.awake[size_t(o) * size_t(n)];
-    for (int e = 0; e < n; ++e)
-        if (awake[e])
+    // The observers listed awake, the list kept to those still awake.
+    uint8_t* awake = &f.awake[size_t(o) * size_t(n)];
+    std::vector<int>& awakeIds = f.awakeIds[size_t(o)];
+    size_t kept = 0;
+    for (int e : awakeIds) {
+        if (awake[e] & FlatSight::AWAKE) {
+            awakeIds[kept++] = e;
             near.push_back(e);
+        } else {
+            awake[e] = 0;
+        }
+    }
+    awakeIds.resize(kept);
     std::sort(near.begin(), near.end());
     near.erase(std::unique(near.begin(), near.end()), near.end());
+    ++f.updates;
+    f.candidates += long(near.size());
     for (int table = 0; table < FlatSight::TABLES; ++table) {
         const size_t row = (size_t(o) * FlatSight::TABLES + size_t(table)) * size_t(n);
         int consumed = 0;
@@ -441,12 +460,19 @@ void FlatPerceive(FlatSight& f, int o, int32_t t)
                  (f.lastSeen[i] < VIS_TICK_INFINITE && t - f.lastSeen[i] < 60) ||
                  f.sideSeen[size_t(o) * FlatSight::TABLES + size_t(table)] == e;
         }
-        f.awake[size_t(o) * size_t(n) + size_t(e)] = on;
+        if (!on) {
+            awake[e] &= uint8_t(~FlatSight::AWAKE);
+            continue;
+        }
+        if (!(awake[e] & FlatSight::LISTED))
+            awakeIds.push_back(e);
+        awake[e] = FlatSight::AWAKE | FlatSight::LISTED;
     }
 }
 
 // The flat loop with perception over the first `count` units; the fastest time goes to `seconds`.
-void RunFlatSight(benchmark::State& state, double& seconds, long& events, long& seenPairs, int count)
+void RunFlatSight(benchmark::State& state, double& seconds, long& events, long& seenPairs, int count,
+                  double& perUpdate)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -479,19 +505,20 @@ void RunFlatSight(benchmark::State& state, double& seconds, long& events, long& 
                         break;
                     }
         seenPairs = seen;
+        perUpdate = sight.updates ? double(sight.candidates) / double(sight.updates) : 0.0;
     }
 }
 
 void BM_FlatSightTick(benchmark::State& state)
 {
-    RunFlatSight(state, g_sightSeconds, g_sightEvents, g_sightSeen, UNITS);
+    RunFlatSight(state, g_sightSeconds, g_sightEvents, g_sightSeen, UNITS, g_candidates);
 }
 
 // The same over the first 30 units: how the same work grows with the units on this layout.
 void BM_FlatSightTick30(benchmark::State& state)
 {
     long events = 0, seen = 0;
-    RunFlatSight(state, g_sight30Seconds, events, seen, 30);
+    RunFlatSight(state, g_sight30Seconds, events, seen, 30, g_candidates30);
 }
 
 void BM_Summary(benchmark::State& state)
@@ -511,6 +538,10 @@ void BM_Summary(benchmark::State& state)
     std::printf("300 units / 30 units: %.2f (goal 12); the flat loop with perception: %.2f\n",
                 g_unit30Seconds > 0.0 && g_unit30Seconds < 1e9 ? g_unitSeconds / g_unit30Seconds : 0.0,
                 g_sight30Seconds > 0.0 && g_sight30Seconds < 1e9 ? g_sightSeconds / g_sight30Seconds : 0.0);
+    // The first 30 units stand in a row and a half, the 300 in fifteen rows: a unit has more
+    // neighbours near enough to look at, so an update does more work at 300 than at 30.
+    std::printf("observers looked at per table update: %.1f of 300 units, %.1f of 30\n", g_candidates,
+                g_candidates30);
 }
 
 }   // namespace
