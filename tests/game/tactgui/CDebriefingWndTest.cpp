@@ -15,7 +15,9 @@
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "tests/libvorrel/gui/ControlTestWindow.h"
 #include "tests/support/ScratchFolder.h"
+#include "libvorrel/core/LogOutput.h"
 #include "libvorrel/core/MDSRecordFields.h"
+#include "libvorrel/core/NullLogSink.h"
 #include "olk/CVirtualFileSystem.h"
 #include "tools/screengen/ScreenLayouts.h"
 
@@ -257,14 +259,31 @@ TEST_F(Debriefing, ShowsTheResultStatisticsAndItemsOfASavedMission)
     window->SetGame(&game);
 }
 
-// A crafted statistics list of 5,000 entries, most of them unusable: only the valid rows appear.
+// A crafted statistics list of 5,000 entries, most of them unusable: only the valid rows appear,
+// and the log has one line for each entry left out.
 TEST_F(Debriefing, AHugeListOfBadEntriesLeavesOnlyTheValidRows)
 {
     for (int i = 0; i < 5000; ++i)
         Brought(i % 3 == 0 ? "Rifle" : "Unknown", i % 2 == 0 ? 1 : -3);
+    class Counting : public NullLogSink
+    {
+    public:
+        int Record(int, uint32_t, const char* format, va_list) override
+        {
+            lines += std::string(format).rfind("debriefing: item entry ", 0) == 0 ? 1 : 0;
+            return 0;
+        }
+        int lines = 0;
+    };
+    Counting log;
+    NullLogSink* previous = GetLogOutput();
+    SetLogOutput(&log);
     window->Fill();
+    SetLogOutput(previous);
     // Rifles at i = 0, 6, 12 ... (multiples of 3 that are even).
-    EXPECT_EQ(Rows().size(), size_t((4998 / 6) + 1));
+    const size_t valid = size_t((4998 / 6) + 1);
+    EXPECT_EQ(Rows().size(), valid);
+    EXPECT_EQ(size_t(log.lines), 5000 - valid);
 }
 
 // Enter, Space and ButtonDone leave with 74; the arrows move to the nearest shown row and never
