@@ -137,15 +137,17 @@ const char* GetDifficultyLabel(int difficulty)
     return difficulty >= 0 && difficulty < 4 ? labels[difficulty] : nullptr;
 }
 
-int AskOnWindow(CGUIWnd* parent, int buttons, const char* captionKey, const char* bodyKey)
+int AskOnWindow(CGUIWnd* parent, int buttons, const char* captionKey, const char* bodyKey, const char* fallbackSection)
 {
     if (!parent)
         return 0;
     olk::CLocString caption(captionKey);
     olk::CLocString body(bodyKey);
     GUIScreen* desktop = parent->GetDesktop();
+    const LocalizationPack* pack = desktop ? desktop->GetLocalizationPack() : nullptr;
     for (olk::CLocString* text : {&caption, &body})
-        if (!desktop || !desktop->GetLocalizationPack() || !text->Translate(parent->GetNameText(), *desktop->GetLocalizationPack()))
+        if (!pack || (!text->Translate(parent->GetNameText(), *pack) &&
+                      (!fallbackSection || !text->Translate(fallbackSection, *pack))))
             text->SetTextFromKey();
     return parent->ShowMessageDialog(buttons, 4, caption.GetText().c_str(), body.GetText().c_str(), nullptr);
 }

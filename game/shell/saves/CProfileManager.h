@@ -40,8 +40,10 @@ bool IsStoredNameSafe(const char* name);
 // Wide names in the order of the lists: UTF-16 units as unsigned numbers, a proper prefix lower.
 bool IsNameLess(const olk::CLocString& a, const olk::CLocString& b);
 // The game's message dialog (kind 4) on the parent window with the buttons (3: OK and Cancel), the
-// keys translated in the parent's text section; its answer (2 OK, 1 Cancel), 0 without a parent.
-int AskOnWindow(CGUIWnd* parent, int buttons, const char* captionKey, const char* bodyKey);
+// keys translated in the parent's text section, or in the fallback section when the parent's has no
+// text for a key; its answer (2 OK, 1 Cancel), 0 without a parent.
+int AskOnWindow(CGUIWnd* parent, int buttons, const char* captionKey, const char* bodyKey,
+                const char* fallbackSection = nullptr);
 // "I." to "IV." for the difficulties 0 to 3; null for any other value.
 const char* GetDifficultyLabel(int difficulty);
 

@@ -31,6 +31,9 @@ namespace {
 enum { KW_SAVE_INFOS = 1, KW_END_OF_SAVE_INFOS = 2 };
 
 constexpr int CLUSTER_SIZE = 4096;
+// The save messages' texts are the save window's: a save asked for from another window (a quick save
+// on the globe or in a mission) shows them in the player's words too.
+constexpr const char* SAVE_TEXTS = "LoadSaveWnd";
 constexpr int DIRECTORY_ENTRIES = 64;
 
 KeywordTable& IndexKeywords()
@@ -158,7 +161,7 @@ bool CSaveManager::SaveGame(const olk::CLocString& name, CGUIWnd* parent, int sa
     int target = -1;   // the existing save that is replaced
     if (clash > 0) {
         target = clash - 1;
-        if (!overwrite && AskOnWindow(parent, 3, "ID_CAPTION_OVERWRITE_SAVE", "ID_BODY_TEXT_OVERWRITE_SAVE") != 2) {
+        if (!overwrite && AskOnWindow(parent, 3, "ID_CAPTION_OVERWRITE_SAVE", "ID_BODY_TEXT_OVERWRITE_SAVE", SAVE_TEXTS) != 2) {
             DiscardParts();
             return false;
         }
@@ -203,7 +206,7 @@ bool CSaveManager::SaveGame(const olk::CLocString& name, CGUIWnd* parent, int sa
 void CSaveManager::ShowFailure(CGUIWnd* parent, const char* bodyKey)
 {
     if (parent)
-        AskOnWindow(parent, 2, "ID_CAPTION_SAVE_FAILED", bodyKey);
+        AskOnWindow(parent, 2, "ID_CAPTION_SAVE_FAILED", bodyKey, SAVE_TEXTS);
 }
 
 void CSaveManager::AddInfoPart(SSaveInfo& save, int saveType)
