@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -607,6 +608,21 @@ TEST_F(SavedMission, ADamagedTacticalPartEndsOnTheMainMenuAndLeavesTheSave)
              const size_t key = text.find_first_not_of(' ', record + 21);
              text[key] = 'Q';
          }},
+        // A squad's visits of the map's nodes, saved on a map with another count of nodes.
+        {u"Nodes of another map",
+         [](std::string& text) {
+             // The first "NodeInfos <count> ARRAY" line: the squad AI's list.
+             for (size_t key = text.find("NodeInfos "); key != std::string::npos;
+                  key = text.find("NodeInfos ", key + 1)) {
+                 const size_t count = key + 10;
+                 const size_t end = text.find_first_not_of("0123456789", count);
+                 if (end == count || end == std::string::npos || text.compare(end, 7, " ARRAY ") != 0)
+                     continue;
+                 text.replace(count, end - count, text.compare(count, end - count, "3") == 0 ? "4" : "3");
+                 return;
+             }
+             FAIL() << "no squad AI's node list in the save";
+         }},
     };
     std::vector<olk::CAString> archives;
     std::vector<std::string> bytes;
@@ -638,10 +654,14 @@ TEST_F(SavedMission, ADamagedTacticalPartEndsOnTheMainMenuAndLeavesTheSave)
         body.clear();
         saves->SelectSave(SaveIndexOf(c.save));
         ASSERT_GE(saves->GetSelectedSave(), 0);
+        RunningReportLog::Take();
         shell.game->DispatchCommand(i == 0 ? 111 : 95, nullptr, 0);
         for (int frame = 0; frame < 60 && dialogRuns == before; ++frame)
             shell.Frame();
         Frames(2);
+        // The log names the part and the code its record failed with.
+        const std::string reports = RunningReportLog::Text(RunningReportLog::Take());
+        EXPECT_NE(reports.find("tact_game: the record did not load (code "), std::string::npos) << reports;
         EXPECT_EQ(shell.game->GetState(), CGameApp::asMainMenu);
         EXPECT_EQ(CTactGame::GetCurrent(), nullptr);
         EXPECT_EQ(dialogRuns, before + 1);
@@ -819,6 +839,7 @@ TEST_F(SavedMission, AMissionSavedLoadedAndSavedAgainWritesTheSameRecords)
 
     saves->SelectSave(SaveIndexOf(u"First"));
     ASSERT_GE(saves->GetSelectedSave(), 0);
+    RunningReportLog::Take();   // what the load and the save of the loaded game report is looked at
     shell.game->DispatchCommand(111, nullptr, 0);
     ASSERT_NE(shell.game->GetState(), CGameApp::asTacticalGame);
     ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
@@ -838,6 +859,13 @@ TEST_F(SavedMission, AMissionSavedLoadedAndSavedAgainWritesTheSameRecords)
     }
     EXPECT_EQ(RecordDiff(tactA2, tactB), "");
     EXPECT_EQ(RecordDiff(stratA2, stratB), "");
+    // B holds the record of every manager, and the load repaired nothing of the mission's own record.
+    for (const char* manager : {"GroundMng", "UnitMng", "ProjectileMng", "PathMng", "PlatformMng", "CameraMng",
+                                "AreaMng", "SquadMng", "NodesInfoMng", "DoorMng"})
+        EXPECT_NE(tactB.find(std::string("\n  ") + manager + " "), std::string::npos) << manager;
+    const std::vector<std::string> reports = RunningReportLog::Take();
+    for (const std::string& report : reports)
+        EXPECT_EQ(report.find("TactGame:"), std::string::npos) << report;
 }
 
 // The second phase of the glass grove (a saved scene with two doors and a destructible piece),
@@ -991,5 +1019,63 @@ TEST_F(SavedMission, ASaveThatCannotBeLoadedIsRefusedAndTheMissionGoesOn)
     EXPECT_GT(game->GetGameTick(), tick);
 }
 
-}   // namespace
+// A quick save in the mission into a Saves folder that takes no new file (read-only; for a process
+// that may write anywhere, a directory stands where the save's temporary file would be made) fails
+// with its message in the player's words; the earlier quick save and the index stay byte for byte,
+// and the mission goes on.
+TEST_F(SavedMission, AQuickSaveIntoAReadOnlySavesFolderFailsAndKeepsTheEarlierSave)
+{
+    StartTutorialMission();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    auto* window = dynamic_cast<CTactGameWnd*>(shell.game->GetTactGameWnd());
+    ASSERT_NE(window, nullptr);
+    const auto press = [&](int key) {
+        window->OnInput(key, 0, true);
+        window->OnInput(key, 0, false);
+    };
+    CSaveManager* saves = shell.game->GetSaveManager();
+    press(plat::VK_F1 + 4);
+    ASSERT_TRUE(saves->QuickSaveExists());
+    olk::CAString archive;
+    saves->GetArchiveName(saves->GetQuickSave(), archive);
+    const std::filesystem::path folder = std::filesystem::path(archive.c_str()).parent_path();
+    const std::string before = FileBytes(archive);
+    const std::string index = FileBytes(olk::CAString((folder / "savenfo.txt").string().c_str()));
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(index.empty());
+    PlayTicks(*game, 20);
 
+    std::u16string body;
+    int dialogRuns = 0;
+    auto* dialog = dynamic_cast<CZUNDialogWnd*>(shell.game->GetDialogWnd(4));
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetApp(nullptr);
+    dialog->SetPump([&] {
+        ++dialogRuns;
+        body = dialog->GetBodyControl() ? dialog->GetBodyControl()->GetCaption().GetText().c_str() : u"";
+        dialog->EndModal();
+    });
+    const std::string blocker = std::string(archive.c_str()) + ".tmp";
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                             std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    press(plat::VK_F1 + 4);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    std::filesystem::remove(blocker);
+
+    EXPECT_EQ(dialogRuns, 1);
+    EXPECT_EQ(body, u"The game could not be saved. The earlier save of this name is unchanged.");
+    EXPECT_TRUE(FileBytes(archive) == before);
+    EXPECT_TRUE(FileBytes(olk::CAString((folder / "savenfo.txt").string().c_str())) == index);
+    EXPECT_TRUE(saves->QuickSaveExists());
+    ASSERT_EQ(CTactGame::GetCurrent(), game);
+    const int tick = game->GetGameTick();
+    PlayTicks(*game, 10);
+    EXPECT_GT(game->GetGameTick(), tick);
+}
+
+}   // namespace
