@@ -171,6 +171,27 @@ TEST_F(TactEquip, MovesThatCancelOutGiveNoOrderAndARealMoveReachesTheGround)
     EXPECT_NE(ground.GetInventory()->FindItem(rifle), nullptr);
 }
 
+// A belt item put on the ground moves alone: after the order the ground holds it, and the rifle
+// stays in the right hand.
+TEST_F(TactEquip, ABeltItemPutOnTheGroundLeavesTheRifleInTheHand)
+{
+    mng->SelectSlot(0, false);
+    const int rifle = Tag(Real(*ada), SLOT_RIGHT_HAND);
+    const int spare = Tag(Real(*ada), SLOT_BELT);
+    ASSERT_NE(rifle, -1);
+    ASSERT_NE(spare, -1);
+    equipment().BeginEditing();
+    equipment().PickUp(spare, SLOT_BELT);
+    ASSERT_TRUE(equipment().DropMouseToGround());
+    equipment().Commit();
+    Ticks(200);
+    EXPECT_EQ(Tag(Real(*ada), SLOT_RIGHT_HAND), rifle);
+    EXPECT_EQ(Real(*ada).CountItemsInSlot(SLOT_RIGHT_HAND), 1);
+    EXPECT_NE(ground.GetInventory()->FindItem(spare), nullptr);
+    EXPECT_EQ(ground.GetInventory()->FindItem(rifle), nullptr);
+    EXPECT_EQ(Real(*ada).EntryById(spare, SLOT_BELT), nullptr);
+}
+
 TEST_F(TactEquip, AMagazineDroppedOnTheRifleLoadsItAndWhatItDisplacesComesToHandWithANewId)
 {
     mng->SelectSlot(0, false);
