@@ -884,7 +884,8 @@ Node Edit(const std::string& name, int x, int y, int w, int h)
     node.properties.push_back(Colour("COLOR_BTNFACE", LIST.face));
     node.properties.push_back(Colour("COLOR_BTNSHADOW", LIST.highlight));
     node.properties.push_back(Colour("COLOR_BTNHIGHLIGHT", LIST.highlight));
-    node.properties.push_back(Text("", 4, (h - 14) / 2));
+    // An edit box fills its field with the system's window colour, a light one: dark letters on it.
+    node.properties.push_back(RowText("", 4, (h - 14) / 2));
     return node;
 }
 
