@@ -351,20 +351,23 @@ void CVisibilityManager::GetSightBounds(Vector3& eyes, float& slack, float& sens
     }
     slack = WorldPosition().Distance(cachedPosition);
     const float rangeFactor = RangeFactor(m_owner->tactCharacter, m_rangeSkill, m_rangeFactor, m_rangeFactorKnown);
+    // The index reads every unit's bounds twice a round of the tick: the records are walked once,
+    // up to the senses the character has.
     const std::vector<CUnitDetection>& records = m_owner->tactCharacter.viewPosibilities;
-    const auto able = [&records](int mode) { return size_t(mode) < records.size() && records[size_t(mode)].isAble; };
-    for (int mode = 0; mode < MODES; ++mode) {
-        if (!able(mode))
+    const CUnitDetection* const rec = records.data();
+    const size_t senses = std::min(records.size(), size_t(MODES));
+    for (size_t mode = 0; mode < senses; ++mode) {
+        if (!rec[mode].isAble)
             continue;
         const bool eyeSense = mode == 0 || mode == 2 || mode == 3 || mode == 4;
-        const float r = std::fabs(records[size_t(mode)].range * rangeFactor) * (eyeSense ? 1.2f : 1.0f);
+        const float r = std::fabs(rec[mode].range * rangeFactor) * (eyeSense ? 1.2f : 1.0f);
         // A reach that is not a number bounds nothing: the index takes the unit into every query.
         senseReach = std::isnan(r) ? r : std::max(senseReach, r);
         if (std::isnan(senseReach))
             break;
     }
-    if (able(ENEMY_LOS))
-        losReach = std::fabs(records[size_t(ENEMY_LOS)].range);
+    if (size_t(ENEMY_LOS) < records.size() && rec[ENEMY_LOS].isAble)
+        losReach = std::fabs(rec[ENEMY_LOS].range);
 }
 
 void CVisibilityManager::UpdateAllTables()
