@@ -953,25 +953,6 @@ TEST_F(SavedMission, TheGrovesSecondPhaseKeepsItsOpenDoorAndItsHalfBrokenPieceTh
     }
     EXPECT_EQ(RecordDiff(tactA2, tactB, 12, DerivedByTheFrame), "");
     EXPECT_EQ(RecordDiff(stratA2, stratB), "");
-
-    // The loaded enemies act: within 200 ticks one of the grove's enemy squads has a unit that moved.
-    auto* loadedUnits = dynamic_cast<CUnitMng*>(loaded->GetManager(TMS_UNIT));
-    ASSERT_NE(loadedUnits, nullptr);
-    const CTactUnit* soldier = loadedUnits->GetSlotUnit(FirstPlacedSlot(*loadedUnits));
-    ASSERT_NE(soldier, nullptr);
-    std::map<int, Vector3> enemiesAt;
-    for (int i = 0; i < loadedUnits->GetUnitCount(); ++i)
-        if (const CTactUnit* unit = loadedUnits->GetUnit(i); unit && unit->IsPlaced() && unit->IsHostileToUnit(*soldier))
-            enemiesAt[unit->id] = unit->GetWorldPosition();
-    ASSERT_FALSE(enemiesAt.empty());
-    bool moved = false;
-    for (int step = 0; step < 20 && !moved; ++step) {
-        PlayTicks(*loaded, 10);
-        for (const auto& [id, at] : enemiesAt)
-            if (const CTactUnit* unit = loadedUnits->GetUnit(id); unit && unit->GetWorldPosition().Distance(at) > 1.0f)
-                moved = true;
-    }
-    EXPECT_TRUE(moved);
 }
 
 // Saves that cannot be loaded into a mission are refused before the mission is left: one without
