@@ -80,6 +80,18 @@ static void WriteSeeds()
     path = "character.txt";
     SaveRecordFile(&workingDirectory, path, saved, lsmState);
 
+    // A crafted save: hit counts at the top of the range, the service starting after the clock and
+    // a running training of no total time.
+    SavedCharacter crafted;
+    crafted.character.stats.hitCount = 2147483000;
+    crafted.character.stats.missCount = 600;
+    crafted.character.stats.timestampUnitInServiceBegin = 2000000000;
+    crafted.character.trainings.trainings[2].improving = true;
+    crafted.character.trainings.trainings[2].timeToImprove = 24;
+    crafted.character.trainings.trainings[2].totalTimeToImprove = 0;
+    path = "character_crafted.txt";
+    SaveRecordFile(&workingDirectory, path, crafted, lsmState);
+
     MakeDatabase();
     SavedUnit soldier;
     soldier.unit.SetupAppearance();
