@@ -1078,4 +1078,58 @@ TEST_F(SavedMission, AQuickSaveIntoAReadOnlySavesFolderFailsAndKeepsTheEarlierSa
     EXPECT_GT(game->GetGameTick(), tick);
 }
 
+// A mission saved (A, then A2) and left for the main menu comes back from the main menu's load as it
+// was saved: the tactical window at the saved tick, paused as it was, the same selection and camera;
+// a save of the loaded game writes A2's tactical and strategic parts.
+TEST_F(SavedMission, AMissionSavedAndLeftComesBackFromTheMainMenu)
+{
+    StartTutorialMission();
+    if (HasFatalFailure())
+        return;
+    AnswerDialogs(true);
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PlayBusyMission(*game, *units));
+    Frames(2);
+    const int tick = game->GetGameTick();
+    const int speed = game->GetGameSpeed();
+    const int selected = units->GetSelectedUnit();
+    ASSERT_GE(selected, 0);
+    ASSERT_NE(game->GetCameraMng(), nullptr);
+    const int camera = game->GetCameraMng()->GetMode();
+    CSaveManager* saves = shell.game->GetSaveManager();
+    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Left A"), nullptr, 1, false, ""));
+    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Left A2"), nullptr, 1, false, ""));
+    const std::string tactA2 = ArchivePart(*saves, SaveIndexOf(u"Left A2"), "tact_game");
+    const std::string stratA2 = ArchivePart(*saves, SaveIndexOf(u"Left A2"), "strat_game");
+    ASSERT_FALSE(tactA2.empty());
+
+    shell.game->DispatchCommand(72, nullptr, 0);
+    for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asMainMenu; ++frame)
+        shell.Frame();
+    ASSERT_EQ(shell.game->GetState(), CGameApp::asMainMenu);
+    ASSERT_EQ(CTactGame::GetCurrent(), nullptr);
+
+    saves->SelectSave(SaveIndexOf(u"Left A"));
+    ASSERT_GE(saves->GetSelectedSave(), 0);
+    shell.game->DispatchCommand(95, nullptr, 0);
+    ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
+    ASSERT_FALSE(shell.game->HasLoadFailed());
+    CTactGame* loaded = CTactGame::GetCurrent();
+    ASSERT_NE(loaded, nullptr);
+    auto* loadedUnits = dynamic_cast<CUnitMng*>(loaded->GetManager(TMS_UNIT));
+    ASSERT_NE(loadedUnits, nullptr);
+    EXPECT_EQ(loaded->GetGameTick(), tick);
+    EXPECT_EQ(loaded->GetGameSpeed(), speed);
+    EXPECT_EQ(loadedUnits->GetSelectedUnit(), selected);
+    ASSERT_NE(loaded->GetCameraMng(), nullptr);
+    EXPECT_EQ(loaded->GetCameraMng()->GetMode(), camera);
+    Frames(2);
+    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Left B"), nullptr, 1, false, ""));
+    EXPECT_EQ(RecordDiff(tactA2, ArchivePart(*saves, SaveIndexOf(u"Left B"), "tact_game")), "");
+    EXPECT_EQ(RecordDiff(stratA2, ArchivePart(*saves, SaveIndexOf(u"Left B"), "strat_game")), "");
+}
+
 }   // namespace
