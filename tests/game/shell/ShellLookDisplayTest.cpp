@@ -1,11 +1,13 @@
 // The shipped shell windows on the display, read back pixel by pixel: the rows of the profile list
-// show dark text on a light face with the selected row framed, each date within its column; the
+// and of the load and save lists show dark text on a light face with the selected row framed, each date within its column; the
 // message dialogs show a light title on their dark bar and their body text centred between the
 // dialog's edges. The frames are kept under build/test/pictures/ for a person to look at.
 
 #include "game/shell/app/CGameApp.h"
 #include "game/shell/dialogs/CKeycodeScanDlgWnd.h"
 #include "game/shell/saves/CProfileManager.h"
+#include "game/shell/saves/CSaveManager.h"
+#include "game/shell/screens/CLoadSaveWnd.h"
 #include "game/shell/screens/CProfilesWnd.h"
 #include "game/shell/dialogs/CZUNDialogWnd.h"
 #include "libvorrel/gui/dialogs/CGUIDialogWnd.h"
@@ -228,6 +230,53 @@ TEST_F(ShellLookDisplay, TheSelectedProfileStaysFramedWhileADialogHasTheFocus)
     {
         SCOPED_TRACE("after the dialog");
         expectFramed(Shoot("profiles-selected-after.png"));
+    }
+}
+
+// The rows of the load list (the main menu's Load) and of the save list (the system menu's Save) show
+// dark text on a light face, as the profile list's rows do.
+TEST_F(ShellLookDisplay, LoadAndSaveRowsAreReadable)
+{
+    olk::CLocString profile("Annemarie");
+    profile.SetTextFromKey();
+    ASSERT_TRUE(shell.game->GetProfileManager()->CreateProfile(profile, 2, nullptr));
+    shell.game->CreateGameRoot();
+    CSaveManager* saves = shell.game->GetProfileManager()->GetSaveManager();
+    ASSERT_NE(saves, nullptr);
+    for (const char* name : {"Base One", "Second Base"}) {
+        olk::CLocString text(name);
+        text.SetTextFromKey();
+        ASSERT_TRUE(saves->SaveGame(text, nullptr, 0, true, olk::CAString())) << name;
+    }
+    auto* window = dynamic_cast<CLoadSaveWnd*>(shell.game->GetLoadSaveWnd());
+    ASSERT_NE(window, nullptr);
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "load list" : "save list");
+        window->SetMode(mode);
+        window->SetSaveManager(saves);
+        window->Refresh();
+        window->Show();
+        CGUIListBox* list = window->GetModeList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetItemCount(), 2);
+        const Screen screen = Shoot(mode == 0 ? "load-list.png" : "save-list.png");
+        for (int index = 0; index < list->GetItemCount(); ++index) {
+            SCOPED_TRACE(index);
+            CGUIHierarchyObject* item = list->GetItem(index);
+            const Box row = BoxOf(item);
+            ASSERT_GT(row.w, 0);
+            EXPECT_TRUE(screen.Light(row.x + row.w - 3, row.y + row.h / 2)) << screen.Brightness(row.x + row.w - 3, row.y + row.h / 2);
+            for (const char* column : {"Name", "ST", "SysTime", "GameTime"}) {
+                SCOPED_TRACE(column);
+                const Box label = BoxOf(item->FindChild(column));
+                ASSERT_GT(label.w, 0);
+                EXPECT_TRUE(screen.Light(label.x + label.w - 2, row.y + row.h / 2)) << "the face under the column is light";
+                // Saves made with no game running carry no game time: that column stays empty.
+                if (std::string(column) != "GameTime")
+                    EXPECT_GT(screen.CountIn(label.x, row.y + 2, label.w, row.h - 4, &Screen::Dark), 8) << "no dark text";
+            }
+        }
+        window->Hide();
     }
 }
 
