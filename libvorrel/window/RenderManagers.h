@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libvorrel/core/AppServices.h"
 #include "libvorrel/render/ParticleManager.h"
 #include "libvorrel/render/images/TextureManager.h"
 #include "libvorrel/render/materials/MaterialManager.h"
@@ -50,7 +51,10 @@ public:
     const std::unique_ptr<TextureManager> textures = std::make_unique<TextureManager>(
         settings.completeTextureUpdate, settings.forceMutableTextures, settings.textureScale);
     const std::unique_ptr<TexAnimManager> texAnims = std::make_unique<TexAnimManager>(textures.get());
-    const std::unique_ptr<ProgramManager> programs = std::make_unique<ProgramManager>();
+    // Its real-time clock (material animations, effects timed in render time) runs on the
+    // application's GUI timer, as the animated textures' does; no clock without an application.
+    const std::unique_ptr<ProgramManager> programs =
+        std::make_unique<ProgramManager>(AppServices::Get() ? AppServices::Get()->GetGuiTimer() : nullptr);
     const std::unique_ptr<MaterialManager> materials =
         std::make_unique<MaterialManager>(texAnims.get(), programs.get());
     const std::unique_ptr<SimpleMaterialList> simpleMaterials = std::make_unique<SimpleMaterialList>(textures.get());
