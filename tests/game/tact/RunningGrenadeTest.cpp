@@ -3,7 +3,7 @@
 // clicked with the right button. The planned throw shows its arc in the scene; once the mission runs
 // the soldier throws, the grenade flies along that arc, lands and explodes once its life time is up,
 // and the enemy beside the field is hurt and named in the mission's log. A scan with the "Pulse
-// scanner" shows its wave. The frames are kept as build/sanitize/pictures/running-grenade-*.png.
+// scanner" shows its wave for a second. The frames are kept as build/sanitize/pictures/running-grenade-*.png.
 
 #include "game/items/CItem.h"
 #include "game/strat/core/CLogger.h"
@@ -307,9 +307,9 @@ TEST_F(RunningGrenade, AGrenadeThrownAtAFieldBesideAnEnemyFliesItsShownArcAndHur
 }
 
 // The scanner's bubble in the mission: the soldier uses the "Pulse scanner" where he stands; a node
-// "Bublina" stands in the scene about him, at the scan's range, to go a second of the program's
-// clock later.
-TEST_F(RunningGrenade, APulseScannerShowsItsWaveAboutItsUser)
+// "Bublina" stands in the scene about him, at the scan's range, until a second of the program's clock
+// has passed, and is gone at the first frame after that.
+TEST_F(RunningGrenade, APulseScannerShowsItsWaveForOneSecond)
 {
     ASSERT_NO_FATAL_FAILURE(EnterSettled());
     game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
@@ -339,6 +339,16 @@ TEST_F(RunningGrenade, APulseScannerShowsItsWaveAboutItsUser)
     EXPECT_LE(expiry, waves.Now() + 1000u);
     Pump();
     Picture("scan");
+
+    // Every frame up to T + 1000 keeps it; the first one after removes it.
+    for (int frame = 0; frame < 2000 && waves.Now() <= expiry; ++frame) {
+        Pump();
+        if (waves.Now() <= expiry)
+            ASSERT_EQ(waves.GetWaves().size(), 1u) << "gone " << expiry - waves.Now() << " ms early";
+    }
+    ASSERT_GT(waves.Now(), expiry) << "the program's clock stood still";
+    Pump();
+    EXPECT_TRUE(waves.GetWaves().empty()) << "still there after its second";
 }
 
 }   // namespace
