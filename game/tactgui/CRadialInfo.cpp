@@ -710,8 +710,10 @@ void CRadialInfo::RefreshKeeper(CTactUnit* unit, bool same)
             m_sniper->Hide();
         }
     }
-    if (m_bodyParts && m_bodyParts->IsHidden() == m_focused) {
-        if (m_focused)
+    // The body-part buttons order an attack: only for a unit the player does not lead.
+    const bool parts = m_focused && units && m_unit >= 0 && !units->IsPlayerControlled(m_unit);
+    if (m_bodyParts && m_bodyParts->IsHidden() == parts) {
+        if (parts)
             m_bodyParts->Show();
         else
             m_bodyParts->Hide();

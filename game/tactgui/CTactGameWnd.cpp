@@ -270,12 +270,16 @@ int CTactGameWnd::ReadDefinition(Loader& loader)
     SetTextColorState(1);
     m_screenLabels = new CGUIControl(this);
     m_screenLabels->SetName("ContainerScreenLabels");
-    // The full-window layers draw nothing of their own over the scene.
+    // The full-window layers draw nothing of their own over the scene, and as containers they take
+    // the pointer only where a child of theirs does: a press elsewhere would make them the window's
+    // active child and deactivate the clipping area with its radial infos.
+    m_screenLabels->MakeContainer();
     m_screenLabels->SetDummyStyle(DS_EMPTY);
     m_screenLabels->SetRect(0, 0, GetWidth(), GetHeight());
     AddChild(m_screenLabels, true);
     m_secondContainer = new CGUIControl(this);
     m_secondContainer->SetName("ContainerSecond");
+    m_secondContainer->MakeContainer();
     m_secondContainer->SetDummyStyle(DS_EMPTY);
     m_secondContainer->SetRect(0, 0, GetWidth(), GetHeight());
     AddChild(m_secondContainer, true);

@@ -266,6 +266,16 @@ void CUnitsNavArrows::FocusOn(int unit)
         cameras->FocusOnUnit(&position);
 }
 
+bool CUnitsNavArrows::HitTest(int x, int y, bool withModalChildren)
+{
+    if (IsHidden())
+        return false;
+    for (const Entry& entry : m_arrows)
+        if (entry.arrow && !entry.arrow->IsHidden() && entry.arrow->HitTest(x, y, withModalChildren))
+            return true;
+    return false;
+}
+
 bool CUnitsNavArrows::HandleEvent(const char* senderName, int type, CGUIHierarchyObject* sender)
 {
     if (type == 5 && senderName &&

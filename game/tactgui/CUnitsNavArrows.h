@@ -28,6 +28,9 @@ public:
     bool IsClass(const char* name) const override;
     bool IsDerivedFrom(const char* name) const override;
     bool HandleEvent(const char* senderName, int type, CGUIHierarchyObject* sender) override;
+    // The control spans the whole view but takes the pointer only over its shown arrows: a press
+    // elsewhere reaches the radial infos and the view below it.
+    bool HitTest(int x, int y, bool withModalChildren) override;
 
     void SetGame(CTactGame* game) { m_game = game; }
     // The player's and the enemies' arrow templates (not owned; null: none). The target template

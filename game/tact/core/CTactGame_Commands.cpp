@@ -684,6 +684,10 @@ void CTactGame::UpdateCursor(float u, float v, bool overInterface)
             cursor->ShowCursor();
         }
     }
+    // The unit pointed at is the hovered one, whose radial info the window focuses (its body-part
+    // buttons then show); the window clears the flag once it met the unit.
+    if (unitId >= 0)
+        SetHoveredUnit(unitId);
     if (unitId >= 0)
         m_debugUnitId = unitId;
     else if (m_units && m_units->GetFirstSelected() >= 0)

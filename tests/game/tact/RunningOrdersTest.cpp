@@ -14,6 +14,8 @@
 #include "game/tact/scene/CTactScene.h"
 #include "game/tact/core/CTactUnitSeam.h"
 #include "game/tact/core/TactDebugState.h"
+#include "game/tactgui/CRadialInfo.h"
+#include "game/tactgui/CTactGameWnd.h"
 #include "game/units/unit/AtomicPlan.h"
 #include "game/units/unit/CTactUnit.h"
 #include "game/units/manager/CUnitMng.h"
@@ -93,73 +95,122 @@ TEST_F(RunningOrders, ASoldierClickedAndAFieldRightClickedWalksThere)
 
 }   // namespace
 
-// A hostile unit set down in the soldier's view: the soldier selected by the left button, the right
-// button on the enemy orders the attack, and once the mission runs the soldier's shots at him are
-// what the mission's statistics count.
-TEST_F(RunningOrders, ASoldierRightClickingAnEnemyInViewShootsAtHim)
+namespace {
+
+// An armed soldier and an enemy he sees: the soldier of the first placed slot gets a loaded rifle,
+// turns to a field five steps away in his sight where an enemy is set down, and is selected by a
+// click; (ex, ey) is the pixel of the enemy's chest, well above his waist.
+class RunningAttack : public RunningOrders
 {
-    ASSERT_NO_FATAL_FAILURE(EnterSettled());
-    game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
+protected:
+    void ArmedSoldierSeesAnEnemy()
+    {
+        ASSERT_NO_FATAL_FAILURE(EnterSettled());
+        game->GetObjectives().missionObjective = MISSION_OBJECTIVE_REACH;
+        const int slot = FirstPlacedSlot(*units);
+        soldier = units->GetSlotUnit(slot);
+        ASSERT_NE(soldier, nullptr);
+        // The squad comes to the tutorial unarmed: the soldier is given a loaded rifle in his right hand.
+        ASSERT_NE(soldier->GetStratUnit(), nullptr);
+        std::unique_ptr<CItem> rifle = CItem::CreateItemByName("Vessel rifle");
+        ASSERT_NE(rifle, nullptr);
+        rifle->GetFirearm().Load(CItem::CreateItemByName("Vessel clip"));
+        ASSERT_TRUE(soldier->GetStratUnit()->PlaceItem(std::move(rifle), SLOT_RIGHT_HAND));
+        ASSERT_NE(soldier->GetHandItem(2, 0, true), nullptr) << "the rifle is in his hand";
+        STactSpawnDefinition definition;
+        definition.side = CTactGame::SideOfName("foe1");
+        // A field five steps away in his line of sight (he stands in the capsule, whose walls hide most
+        // of the map from him); he turns to it, so that he sees the enemy set down there.
+        const Vector3 feet = soldier->GetWorldPosition();
+        const Vector3 eye(feet.x, feet.y, feet.z + 150.0f);
+        definition.field = FieldInView(*game, *platforms, *soldier, 5, ex, ey, [&](const Vector3& centre) {
+            return CVisibilityManager::LosToPoint(eye, Vector3(centre.x, centre.y, centre.z + 100.0f));
+        });
+        ASSERT_GE(definition.field.pId, 0) << "no field five steps away in his sight shows on the screen";
+        Vector3 centre;
+        ASSERT_TRUE(platforms->GetFieldPosition(definition.field, centre));
+        ASSERT_EQ(units->Turn(soldier->GetId(), CTactUnit::GetDirectionTo(feet, centre, 0)), 0);
+        game->ResumeGame();
+        for (int frame = 0; frame < 300 && (frame < 10 || soldier->GetCurrentEntry()->action != PA_IDLE); ++frame)
+            Pump();
+        enemy = game->SpawnUnit(definition);
+        ASSERT_NE(enemy, nullptr);
+        ASSERT_TRUE(enemy->IsHostileToPlayer());
+        for (int frame = 0; frame < 400 && !enemy->visibility.IsSeenByPlayer(CVisibilityManager::ANY_MODE); ++frame)
+            Pump();
 
-    const int slot = FirstPlacedSlot(*units);
-    CTactUnit* soldier = units->GetSlotUnit(slot);
-    ASSERT_NE(soldier, nullptr);
-    // The squad comes to the tutorial unarmed: the soldier is given a loaded rifle in his right hand.
-    ASSERT_NE(soldier->GetStratUnit(), nullptr);
-    std::unique_ptr<CItem> rifle = CItem::CreateItemByName("Vessel rifle");
-    ASSERT_NE(rifle, nullptr);
-    rifle->GetFirearm().Load(CItem::CreateItemByName("Vessel clip"));
-    ASSERT_TRUE(soldier->GetStratUnit()->PlaceItem(std::move(rifle), SLOT_RIGHT_HAND));
-    ASSERT_NE(soldier->GetHandItem(2, 0, true), nullptr) << "the rifle is in his hand";
-    int ex = 0, ey = 0;
-    STactSpawnDefinition definition;
-    definition.side = CTactGame::SideOfName("foe1");
-    // A field five steps away in his line of sight (he stands in the capsule, whose walls hide most
-    // of the map from him); he turns to it, so that he sees the enemy set down there.
-    const Vector3 feet = soldier->GetWorldPosition();
-    const Vector3 eye(feet.x, feet.y, feet.z + 150.0f);
-    definition.field = FieldInView(*game, *platforms, *soldier, 5, ex, ey, [&](const Vector3& centre) {
-        return CVisibilityManager::LosToPoint(eye, Vector3(centre.x, centre.y, centre.z + 100.0f));
-    });
-    ASSERT_GE(definition.field.pId, 0) << "no field five steps away in his sight shows on the screen";
-    Vector3 centre;
-    ASSERT_TRUE(platforms->GetFieldPosition(definition.field, centre));
-    ASSERT_EQ(units->Turn(soldier->GetId(), CTactUnit::GetDirectionTo(feet, centre, 0)), 0);
-    game->ResumeGame();
-    for (int frame = 0; frame < 300 && (frame < 10 || soldier->GetCurrentEntry()->action != PA_IDLE); ++frame)
-        Pump();
-    CTactUnit* enemy = game->SpawnUnit(definition);
-    ASSERT_NE(enemy, nullptr);
-    ASSERT_TRUE(enemy->IsHostileToPlayer());
-    for (int frame = 0; frame < 400 && !enemy->visibility.IsSeenByPlayer(CVisibilityManager::ANY_MODE); ++frame)
-        Pump();
-
-    units->GetSelection().Clear();
-    int x = 0, y = 0;
-    const Vector3 at = soldier->GetWorldPosition();
-    ASSERT_TRUE(PixelOf(*game, Vector3(at.x, at.y, at.z + 60.0f), x, y)) << "the soldier is off the screen";
-    Click(plat::VK_LBUTTON, x, y);
-    ASSERT_TRUE(seam->IsSelected(seam->GetSlotUnit(slot)));
-    // The player clicks the enemy's chest, well above his waist, as he sees the body on the screen.
-    const Vector3 there = enemy->GetWorldPosition();
-    const float chest = 0.8f * enemy->GetCharacter().GetCurrentEyeHeight();
-    ASSERT_TRUE(PixelOf(*game, Vector3(there.x, there.y, there.z + chest), ex, ey)) << "the enemy is off the screen";
-    Picture("enemy");
-
-    const auto& stats = game->GetObjectives().tactStats;
-    auto shotsAtHim = [&] {
+        units->GetSelection().Clear();
+        int x = 0, y = 0;
+        const Vector3 at = soldier->GetWorldPosition();
+        ASSERT_TRUE(PixelOf(*game, Vector3(at.x, at.y, at.z + 60.0f), x, y)) << "the soldier is off the screen";
+        Click(plat::VK_LBUTTON, x, y);
+        ASSERT_TRUE(seam->IsSelected(seam->GetSlotUnit(slot)));
+        // The player clicks the enemy's chest, well above his waist, as he sees the body on the screen.
+        const Vector3 there = enemy->GetWorldPosition();
+        const float chest = 0.8f * enemy->GetCharacter().GetCurrentEyeHeight();
+        ASSERT_TRUE(PixelOf(*game, Vector3(there.x, there.y, there.z + chest), ex, ey)) << "the enemy is off the screen";
+    }
+    // The shots the soldier fired at the enemy, hits and misses.
+    size_t ShotsAtHim() const
+    {
+        const auto& stats = game->GetObjectives().tactStats;
         size_t count = 0;
         for (const auto* list : {&stats.unitShootHitList, &stats.unitShootMissList})
             for (const auto& pair : *list)
                 count += pair.sourceId == soldier->GetId() && pair.destId == enemy->GetId();
         return count;
-    };
+    }
+
+    CTactUnit* soldier = nullptr;
+    CTactUnit* enemy = nullptr;
+    int ex = 0, ey = 0;
+};
+
+}   // namespace
+
+// A hostile unit set down in the soldier's view: the soldier selected by the left button, the right
+// button on the enemy orders the attack, and once the mission runs the soldier's shots at him are
+// what the mission's statistics count.
+TEST_F(RunningAttack, ASoldierRightClickingAnEnemyInViewShootsAtHim)
+{
+    ASSERT_NO_FATAL_FAILURE(ArmedSoldierSeesAnEnemy());
+    Picture("enemy");
     ASSERT_TRUE(enemy->visibility.IsSeenByPlayer(CVisibilityManager::ANY_MODE)) << "the soldier sees the enemy";
     Click(plat::VK_RBUTTON, ex, ey);
-    for (int frame = 0; frame < 1500 && shotsAtHim() == 0; ++frame)
+    for (int frame = 0; frame < 1500 && ShotsAtHim() == 0; ++frame)
         Pump();
-    EXPECT_GT(shotsAtHim(), 0u) << "the right click at (" << ex << ", " << ey << ") on the enemy gave no shot at him";
+    EXPECT_GT(ShotsAtHim(), 0u) << "the right click at (" << ex << ", " << ey << ") on the enemy gave no shot at him";
     Picture("fired");
+}
+
+// The pointer resting on the enemy focuses his radial info, whose body-part buttons then show; a
+// click on the head button (the pointer moved there over the display) has the soldier shoot at him.
+TEST_F(RunningAttack, TheEnemysHeadButtonClickedHasTheSoldierShootAtHim)
+{
+    ASSERT_NO_FATAL_FAILURE(ArmedSoldierSeesAnEnemy());
+    auto* window = dynamic_cast<CTactGameWnd*>(shell.game->GetTactGameWnd());
+    ASSERT_NE(window, nullptr);
+    plat::InjectMouseMove(Handle(), ex, ey);
+    for (int frame = 0; frame < 3; ++frame)
+        Pump();
+    EXPECT_EQ(game->GetDebugUnitId(), enemy->GetId()) << "the pointer on his chest points at him";
+    CRadialInfo* focused = nullptr;
+    for (CRadialInfo* info : window->GetRadialInfos())
+        if (!info->IsHidden() && info->IsFocused())
+            focused = info;
+    ASSERT_NE(focused, nullptr) << "no radial info took the focus";
+    EXPECT_EQ(game->GetUnitSeam()->GetUnitId(focused->GetUnit()), enemy->GetId());
+    ASSERT_NE(focused->GetBodyParts(), nullptr);
+    ASSERT_FALSE(focused->GetBodyParts()->IsHidden()) << "the enemy's body-part buttons do not show";
+    CGUIWnd* head = CGUIWnd::AsWnd(focused->FindChild("ButtonHead"));
+    ASSERT_NE(head, nullptr);
+    const int hx = head->GetAbsPosX() + head->GetWidth() / 2;
+    const int hy = head->GetAbsPosY() + head->GetHeight() / 2;
+    Picture("body-parts");
+    Click(plat::VK_LBUTTON, hx, hy);
+    for (int frame = 0; frame < 1500 && ShotsAtHim() == 0; ++frame)
+        Pump();
+    EXPECT_GT(ShotsAtHim(), 0u) << "the head button at (" << hx << ", " << hy << ") gave no shot at him";
 }
 
 // The pick ray through a pixel meets what the picture shows there wherever on the screen it is: an

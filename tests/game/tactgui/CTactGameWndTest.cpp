@@ -846,6 +846,11 @@ TEST_F(TactWindow, BodyPartButtonsShowTheChanceAndOrderTheAttack)
     info->HandleInput(CGUICmdTarget::IN_LEFT_UP, desktop.mouseX, desktop.mouseY, 0);
     EXPECT_EQ(units.Last(), "attack 5 at part 0");
     EXPECT_TRUE(info->IsHidden());
+
+    // One of the player's own soldiers pointed at offers no attack on himself.
+    other->SetUnit(0, true);
+    EXPECT_TRUE(other->IsFocused());
+    EXPECT_TRUE(other->GetBodyParts()->IsHidden());
 }
 
 // The action bar's share of a step: the tick with the clock's fraction of the next, for the
