@@ -14,6 +14,7 @@
 #include "game/items/CItem.h"
 #include "game/map/areas/CDoorMng.h"
 #include "game/map/generator/CSceneGenerator.h"
+#include "game/map/grids/CGroundMng.h"
 #include "game/map/paths/CNodeInfo.h"
 #include "game/map/paths/CNodesInfoMng.h"
 #include "game/map/platforms/CPlatformMng.h"
@@ -28,6 +29,8 @@
 #include "game/tactgui/CTactGameWnd.h"
 #include "game/units/combat/CProjectileMng.h"
 #include "game/units/combat/CSlowProjectile.h"
+#include "game/units/combat/CTactEquipment.h"
+#include "game/units/unit/AtomicPlan.h"
 #include "game/units/unit/CTactUnit.h"
 #include "game/units/manager/CUnitMng.h"
 #include "olk/CFatVirtualFileSystem.h"
@@ -866,6 +869,93 @@ TEST_F(SavedMission, AMissionSavedLoadedAndSavedAgainWritesTheSameRecords)
     const std::vector<std::string> reports = RunningReportLog::Take();
     for (const std::string& report : reports)
         EXPECT_EQ(report.find("TactGame:"), std::string::npos) << report;
+}
+
+// The equip entries in the unit's plan: what an order given on the equipment screen queued.
+int EquipEntries(const CTactUnit& unit)
+{
+    int count = 0;
+    const CAtomicPlanQueue& plan = unit.GetPlan();
+    for (int i = plan.Begin(); i <= plan.Last(); ++i)
+        count += plan.At(i)->action == PA_EQUIP;
+    return count;
+}
+
+// Passed over when a game saved with an equipment order pending is compared with its loaded copy's
+// save: besides PassedOver, the last queue index an animation planner's replanning check saw. The
+// paused game has not run the check since OK queued the order; the loaded one runs it as its bodies
+// are set up. The next check of either sets it to the same index.
+bool PassedOverWithAnOrderPending(const std::string& key, const std::string& value)
+{
+    return PassedOver(key, value) || key == "lastPN";
+}
+
+// An order given on the mission's equipment screen and saved at once, before the soldier has begun
+// it: a knife taken from his hand (the squad comes unarmed) and put on the ground, OK, then the game
+// is saved twice (A, A2), A is loaded and saved again (B). B writes A2's records (but for what
+// PassedOverWithAnOrderPending names), the order is pending in the loaded game as it was, and the
+// loaded soldier then carries it out: the real ground holds the knife and his hand lacks it.
+TEST_F(SavedMission, AnEquipmentOrderPendingAtTheSaveIsSavedLoadedAndCarriedOut)
+{
+    StartTutorialMission();
+    if (HasFatalFailure())
+        return;
+    AnswerDialogs(false);
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
+    ASSERT_NE(units, nullptr);
+    const int slot = FirstPlacedSlot(*units);
+    CTactUnit* soldier = units->GetSlotUnit(slot);
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(soldier->GetStratUnit(), nullptr);
+    std::unique_ptr<CItem> knife = CItem::CreateItemByName("Tallow knife");
+    ASSERT_NE(knife, nullptr);
+    const int knifeId = knife->tagId;
+    ASSERT_TRUE(soldier->GetStratUnit()->PlaceItem(std::move(knife), SLOT_RIGHT_HAND));
+
+    CTactEquipment& equipment = units->GetEquipment();
+    units->SelectSlot(slot, false);
+    equipment.BeginEditing();
+    ASSERT_EQ(equipment.PickUp(knifeId, SLOT_RIGHT_HAND), knifeId);
+    ASSERT_TRUE(equipment.DropMouseToGround());
+    equipment.Commit();
+    ASSERT_GT(EquipEntries(*soldier), 0) << "OK queues the order";
+    ASSERT_NE(soldier->GetStratUnit()->GetInventory()->EntryById(knifeId, SLOT_RIGHT_HAND), nullptr)
+        << "nothing real moves before the order runs";
+    Frames(2);
+
+    CSaveManager* saves = shell.game->GetSaveManager();
+    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"First"), nullptr, 1, false, ""));
+    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Second"), nullptr, 1, false, ""));
+    const std::string tactA2 = ArchivePart(*saves, SaveIndexOf(u"Second"), "tact_game");
+    const std::string stratA2 = ArchivePart(*saves, SaveIndexOf(u"Second"), "strat_game");
+    ASSERT_FALSE(tactA2.empty());
+
+    saves->SelectSave(SaveIndexOf(u"First"));
+    ASSERT_GE(saves->GetSelectedSave(), 0);
+    shell.game->DispatchCommand(111, nullptr, 0);
+    ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
+    ASSERT_FALSE(shell.game->HasLoadFailed());
+    CTactGame* loaded = CTactGame::GetCurrent();
+    ASSERT_NE(loaded, nullptr);
+    Frames(2);
+    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Again"), nullptr, 1, false, ""));
+    EXPECT_EQ(RecordDiff(tactA2, ArchivePart(*saves, SaveIndexOf(u"Again"), "tact_game"), 12, PassedOverWithAnOrderPending),
+              "");
+    EXPECT_EQ(RecordDiff(stratA2, ArchivePart(*saves, SaveIndexOf(u"Again"), "strat_game")), "");
+
+    auto* loadedUnits = dynamic_cast<CUnitMng*>(loaded->GetManager(TMS_UNIT));
+    ASSERT_NE(loadedUnits, nullptr);
+    CTactUnit* again = loadedUnits->GetSlotUnit(slot);
+    ASSERT_NE(again, nullptr);
+    EXPECT_GT(EquipEntries(*again), 0) << "the order is pending in the loaded game";
+    PlayTicks(*loaded, 300);
+    auto* ground = dynamic_cast<CGroundMng*>(loaded->GetManager(TMS_GROUND));
+    ASSERT_NE(ground, nullptr);
+    ASSERT_NE(ground->GetInventory(), nullptr);
+    EXPECT_NE(ground->GetInventory()->FindItem(knifeId), nullptr);
+    EXPECT_EQ(again->GetStratUnit()->GetInventory()->EntryById(knifeId, SLOT_RIGHT_HAND), nullptr);
 }
 
 // The second phase of the glass grove (a saved scene with two doors and a destructible piece),
