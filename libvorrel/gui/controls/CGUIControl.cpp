@@ -81,7 +81,7 @@ bool CGUIControl::IsDerivedFrom(const char* name) const
 
 CGUIControl* CGUIControl::AsControl(CGUIHierarchyObject* object)
 {
-    if (!object || !(object->IsClass("CGUIControl") || object->IsDerivedFrom("CGUIControl")))
+    if (!object || !object->IsOfKind(KIND_CONTROL, "CGUIControl"))
         return nullptr;
     return static_cast<CGUIControl*>(object);
 }

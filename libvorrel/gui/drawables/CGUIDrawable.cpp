@@ -80,6 +80,7 @@ CGUIDrawable::CGUIDrawable(const CGUIDrawable& source)
 
 CGUIDrawable::~CGUIDrawable()
 {
+    m_knownKinds = 0;   // no longer any of the derived kinds
     m_text.reset();
     m_skin.reset();
     m_canvas.reset();
@@ -104,7 +105,7 @@ bool CGUIDrawable::IsDerivedFrom(const char* name) const
 
 CGUIDrawable* CGUIDrawable::AsDrawable(CGUIHierarchyObject* object)
 {
-    if (!object || !(object->IsClass("CGUIDrawable") || object->IsDerivedFrom("CGUIDrawable")))
+    if (!object || !object->IsOfKind(KIND_DRAWABLE, "CGUIDrawable"))
         return nullptr;
     return static_cast<CGUIDrawable*>(object);
 }

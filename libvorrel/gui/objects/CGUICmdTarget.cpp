@@ -42,6 +42,7 @@ CGUICmdTarget::CGUICmdTarget(const CGUICmdTarget& source)
 
 CGUICmdTarget::~CGUICmdTarget()
 {
+    m_knownKinds = 0;   // no longer any of the derived kinds
     // The manager's hotkeys and timers must not call back into, or report to, an object that is gone.
     if (GUIWndManager* manager = GetDesktop() ? GetDesktop()->GetGUIWndManager() : nullptr) {
         while (!m_hotkeyIds.empty()) {
@@ -77,7 +78,7 @@ bool CGUICmdTarget::IsDerivedFrom(const char* name) const
 
 CGUICmdTarget* CGUICmdTarget::FromObject(CGUIHierarchyObject* object)
 {
-    if (!object || !(object->IsClass("CGUICmdTarget") || object->IsDerivedFrom("CGUICmdTarget")))
+    if (!object || !object->IsOfKind(KIND_CMD_TARGET, "CGUICmdTarget"))
         return nullptr;
     return static_cast<CGUICmdTarget*>(object);
 }

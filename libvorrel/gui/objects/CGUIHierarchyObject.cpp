@@ -17,6 +17,7 @@ CGUIHierarchyObject::CGUIHierarchyObject(const CGUIHierarchyObject& source)
 
 CGUIHierarchyObject::~CGUIHierarchyObject()
 {
+    m_knownKinds = 0;   // no longer a command target
     m_marker = MARKER_DEAD;
 }
 

@@ -2,6 +2,7 @@
 
 #include "olk/CAString.h"
 
+#include <cstdint>
 #include <vector>
 
 class GUIScreen;
@@ -25,6 +26,24 @@ public:
     virtual const char* GetClassName() const;
     virtual bool IsClass(const char* name) const;
     virtual bool IsDerivedFrom(const char* name) const;   // proper ancestors only
+
+    // The library's own class kinds, for the casts that tree walks make all the time (AsDrawable,
+    // AsWnd, AsControl, CGUICmdTarget::FromObject).
+    enum Kind : uint8_t { KIND_CMD_TARGET = 1, KIND_DRAWABLE = 2, KIND_WND = 4, KIND_CONTROL = 8 };
+    // IsClass(className) || IsDerivedFrom(className), className being the kind's class. A yes is
+    // remembered: an object that is of a class once built stays of it while it lives, so the walks
+    // up and down the tree pay the name comparisons once per object. The destructors of the kinds'
+    // bases' classes (CGUIWnd down to this one) forget every yes, since from then on the object is
+    // less derived.
+    bool IsOfKind(Kind kind, const char* className) const
+    {
+        if (m_knownKinds & kind)
+            return true;
+        if (!(IsClass(className) || IsDerivedFrom(className)))
+            return false;
+        m_knownKinds = uint8_t(m_knownKinds | kind);
+        return true;
+    }
 
     // Typed property accessors by property name: at this level setters do nothing and getters return
     // the caller's value unchanged.
@@ -98,4 +117,5 @@ protected:
     std::vector<CGUIHierarchyObject*> m_children;   // owned (deleted by the window layer)
     int m_index = -1;
     int m_marker = MARKER_ALIVE;
+    mutable uint8_t m_knownKinds = 0;   // the kinds IsOfKind found (never copied)
 };

@@ -113,6 +113,7 @@ CGUIWnd::CGUIWnd(const CGUIWnd& source)
 
 CGUIWnd::~CGUIWnd()
 {
+    m_knownKinds = 0;   // no longer a control
     // The manager must not keep a window that is gone on its stack or as its active or modal window.
     if (IsRoot())
         if (GUIWndManager* manager = GetManager())
@@ -146,7 +147,7 @@ bool CGUIWnd::IsDerivedFrom(const char* name) const
 
 CGUIWnd* CGUIWnd::AsWnd(CGUIHierarchyObject* object)
 {
-    if (!object || !(object->IsClass("CGUIWnd") || object->IsDerivedFrom("CGUIWnd")))
+    if (!object || !object->IsOfKind(KIND_WND, "CGUIWnd"))
         return nullptr;
     return static_cast<CGUIWnd*>(object);
 }

@@ -114,6 +114,61 @@ TEST(CGUIControl, CloneCopiesTypeDebugAndCustomClass)
     EXPECT_EQ(copy->GetHeight(), 4);
 }
 
+namespace {
+
+// A control that notes, while it is deleted, what the library's casts make of its parent.
+class ParentWatcher : public CGUIControl
+{
+public:
+    ParentWatcher(CGUIWnd* parent, bool& parentIsControl, bool& parentIsWnd)
+        : CGUIControl(parent), m_parentIsControl(parentIsControl), m_parentIsWnd(parentIsWnd)
+    {
+    }
+    ~ParentWatcher() override
+    {
+        m_parentIsControl = CGUIControl::AsControl(GetParent()) != nullptr;
+        m_parentIsWnd = CGUIWnd::AsWnd(GetParent()) != nullptr;
+    }
+
+private:
+    bool& m_parentIsControl;
+    bool& m_parentIsWnd;
+};
+
+}
+
+TEST(CGUIControl, ClassCastsAnswerAsTheNameChecksEveryTime)
+{
+    CGUIHierarchyObject plain(nullptr);
+    CGUIWnd window(nullptr);
+    CGUIControl* control = AddControl(window, "c", 0, 0, 1, 1);
+    std::unique_ptr<CGUIControl> copy(control->Clone());
+    CGUIHierarchyObject* objects[] = {&plain, &window, control, copy.get()};
+    for (CGUIHierarchyObject* object : objects)
+        for (int pass = 0; pass < 2; ++pass) {   // the second pass answers from what the first found
+            SCOPED_TRACE(std::string(object->GetClassName()) + " pass " + std::to_string(pass));
+            auto is = [object](const char* name) { return object->IsClass(name) || object->IsDerivedFrom(name); };
+            EXPECT_EQ(CGUICmdTarget::FromObject(object) != nullptr, is("CGUICmdTarget"));
+            EXPECT_EQ(CGUIDrawable::AsDrawable(object) != nullptr, is("CGUIDrawable"));
+            EXPECT_EQ(CGUIWnd::AsWnd(object) != nullptr, is("CGUIWnd"));
+            EXPECT_EQ(CGUIControl::AsControl(object) != nullptr, is("CGUIControl"));
+        }
+}
+
+TEST(CGUIControl, AControlDeletingItsChildrenIsAWindowNoLongerAControl)
+{
+    // The children go in the window part's destructor: by then the parent is a CGUIWnd only, even
+    // though the casts saw it as a control before.
+    auto* parent = new CGUIControl(nullptr);
+    bool parentIsControl = true, parentIsWnd = false;
+    parent->AddChild(new ParentWatcher(parent, parentIsControl, parentIsWnd), false);
+    ASSERT_EQ(CGUIControl::AsControl(parent), parent);
+    ASSERT_EQ(CGUIControl::AsControl(parent), parent);
+    delete parent;
+    EXPECT_FALSE(parentIsControl);
+    EXPECT_TRUE(parentIsWnd);
+}
+
 TEST(CGUIControlPanel, EveryRefreshAddsTemplatesAndTheFirstOfANameWins)
 {
     CGUIWnd window(nullptr);
