@@ -165,9 +165,11 @@ void CSquadPanel::ShowFaces()
 
 void CSquadPanel::ClearFaces()
 {
+    // The heads go with their soldiers' links: a kept head would still name its soldier after the
+    // mission has deleted him, and the face's end would reach him. The next Refresh builds them again.
     for (int slot = 0; slot < SLOTS; ++slot)
         if (CTactXichtPanel* face = GetFace(slot))
-            face->DetachHead();
+            face->ReleaseView();
 }
 
 void CSquadPanel::SetNameColour(int slot, bool selected)
