@@ -8,7 +8,12 @@
 #include "game/configdb/core/GameConfigDB.h"
 #include "game/configdb/tables/MissionRecords.h"
 #include "game/configdb/tables/RaceRecords.h"
+#include "game/equipgui/CGroundPanel.h"
+#include "game/equipgui/CTactEquipWnd.h"
+#include "game/equipgui/CTactInventoryPanel.h"
+#include "game/items/CGroundInventory.h"
 #include "game/map/areas/CAreasMng.h"
+#include "game/map/grids/CGroundMng.h"
 #include "game/map/platforms/CPlatformMng.h"
 #include "game/strat/missions/CMission.h"
 #include "game/strat/people/CCharacter.h"
@@ -25,6 +30,7 @@
 #include "game/units/unit/CTactUnit.h"
 #include "game/units/manager/CUnitMng.h"
 #include "game/units/auras/CAuraManager.h"
+#include "libvorrel/gui/lists/CGUIListBox.h"
 #include "libvorrel/gui/windows/CGUIWnd.h"
 #include "tests/game/tact/RunningMissionFixture.h"
 
@@ -473,6 +479,78 @@ TEST_F(RunningMission, TheMyrmecolAssaultLandsTheSquadAtTheKeepAgainstItsEnemies
 
 // The tutorial's opening mission from end to end: the squad set down by its capsule, the console's
 // win deciding the whole mission on its first area, the debriefing, and the squad home again.
+// The equipment window opened in the tutorial's running mission by its command (81): a Bastion plate,
+// whose "Plate forging" is not researched at a new game's start, laid under the selected soldier is
+// listed on the ground; dragged onto the armour it is not worn (in a mission only the hands, the belt
+// and the backpack take moves) and is listed on the ground again. Cancel leaves for the tactical
+// window, and the window's faces let go of the soldiers, who end with the mission.
+TEST_F(RunningMission, AnUnresearchedPlateDroppedOnTheArmourInTheOpenedWindowIsNotWornAndStaysListed)
+{
+    // The mission's own equipment window, made for this test alone.
+    struct TactEquipWindowMade
+    {
+        TactEquipWindowMade() { SetGameWindowMaker(GW_TACT_EQUIP, &CTactEquipWnd::Make); }
+        ~TactEquipWindowMade() { SetGameWindowMaker(GW_TACT_EQUIP, nullptr); }
+    } made;
+    EnterTutorial();
+    if (HasFatalFailure())
+        return;
+    CTactGame* game = CTactGame::GetCurrent();
+    ASSERT_NE(game, nullptr);
+    CUnitMng* units = MissionUnits();
+    ASSERT_NE(units, nullptr);
+    const int slot = FirstPlacedSlot(*units);
+    CTactUnit* soldier = units->GetSlotUnit(slot);
+    ASSERT_NE(soldier, nullptr);
+    auto* ground = dynamic_cast<CGroundMng*>(game->GetManager(TMS_GROUND));
+    ASSERT_NE(ground, nullptr);
+    ASSERT_NE(ground->GetInventory(), nullptr);
+    std::unique_ptr<CItem> plate = CItem::CreateItemByName("Bastion plate");
+    ASSERT_NE(plate, nullptr);
+    const int plateId = plate->tagId;
+    ASSERT_FALSE(units->GetEquipment().IsItemResearched(plate.get()));
+    ground->GetInventory()->DropItem(plate, soldier->currentData->field, false);
+
+    AnswerDialogs(false);
+
+    units->SelectSlot(slot, false);
+    game->ExecuteCommand(81, 0, 0, 0, 0);
+    Frames(3);
+    ASSERT_EQ(shell.game->GetState(), CGameApp::asTacticalEquipment);
+    auto* window = dynamic_cast<CTactEquipWnd*>(shell.game->GetTactEquipWnd());
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetGroundSheet(), nullptr);
+    ASSERT_NE(window->GetTactInventoryPanel(), nullptr);
+    auto* list = dynamic_cast<CGUIListBox*>(window->GetGroundSheet()->FindChild("Store"));
+    ASSERT_NE(list, nullptr);
+    const auto listed = [list, plateId]() -> CGUIWnd* {
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            if (list->GetItem(i)->GetTag() == plateId)
+                return CGUIWnd::AsWnd(list->GetItem(i)->FindChild("ControlItem"));
+        return nullptr;
+    };
+    CGUIWnd* control = listed();
+    ASSERT_NE(control, nullptr) << "the plate is listed on the ground";
+    CGUIWnd* armour = window->GetTactInventoryPanel()->FindSquare(0, 0, SLOT_ARMOR);
+    ASSERT_NE(armour, nullptr);
+
+    window->HandleEvent("ControlItem", 24, control);
+    window->StartDrag(control);
+    ASSERT_NE(units->GetEquipment().GetMouseItem(), nullptr);
+    window->GetTactInventoryPanel()->OnDrop(armour);
+    Frames(1);
+    CInventory* working = units->GetEquipment().GetActiveUnitInventory();
+    ASSERT_NE(working, nullptr);
+    EXPECT_EQ(units->GetEquipment().GetMouseItem(), nullptr);
+    EXPECT_FALSE(working->HasItem(plateId, SLOT_ARMOR));
+    EXPECT_NE(listed(), nullptr) << "the plate is back in the ground list";
+
+    window->HandleEvent("ButtonCancel", 5, nullptr);
+    Frames(3);
+    EXPECT_EQ(shell.game->GetState(), CGameApp::asTacticalGame);
+    EXPECT_NE(ground->GetInventory()->FindItem(plateId), nullptr);
+}
+
 TEST_F(RunningMission, TheTutorialWonByTheConsoleEndsInTheDebriefingAndTheSquadComesHome)
 {
     EnterTutorial();
