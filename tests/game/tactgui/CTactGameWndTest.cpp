@@ -21,6 +21,7 @@
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "platform/PlatKeys.h"
 #include "tests/game/tact/TactUnitStandIn.h"
+#include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/gui/ControlTestWindow.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "libvorrel/gui/controls/CGUIStackedBar.h"
@@ -851,6 +852,54 @@ TEST_F(TactWindow, BodyPartButtonsShowTheChanceAndOrderTheAttack)
     other->SetUnit(0, true);
     EXPECT_TRUE(other->IsFocused());
     EXPECT_TRUE(other->GetBodyParts()->IsHidden());
+}
+
+// A display follows its unit on screen: in front of the camera it stands with its ring centred on
+// the unit's projection shifted down by half the radius; a unit behind the camera hides it, and it
+// shows again once the unit is in front.
+TEST_F(TactWindow, ARadialInfoBehindTheCameraIsHidden)
+{
+    if (!gltest::Available())
+        GTEST_SKIP() << "no GL context";
+    auto scene = std::make_unique<CTactScene>();
+    scene->Init(&game, false);
+    auto* camera = new SceneCamera;
+    camera->SetViewport(0, 0, window->GetWidth(), window->GetHeight());
+    camera->LookAt(Vector3(0, 0, 2000), Vector3(0, 0, 0), Vector3(0, 1, 0));
+    // The matrices of a frame drawn through it, as the scene's rendering takes them.
+    camera->Apply();
+    ASSERT_EQ(camera->CaptureFrustum(), 0);
+    scene->AddActiveCamera(camera);
+    game.SetMainScene(std::move(scene));
+    tacttest::UnitStandIn::Unit enemy;
+    enemy.id = 5;
+    enemy.hostile = true;
+    const int index = units.Add(enemy);
+    auto pattern = std::make_unique<CRadialInfo>(window.get());
+    ASSERT_EQ(pattern->LoadDefinitionFromString(Layout("RadiaInfoWnd").c_str()), 0);
+    std::unique_ptr<CRadialInfo> info(static_cast<CRadialInfo*>(pattern->Clone()));
+    info->SetGame(&game);
+    struct Case
+    {
+        const char* what;
+        Vector3 position;
+        bool shown;
+    };
+    for (const Case& c : {Case{"below the camera", Vector3(0, 0, 0), true},
+                          Case{"behind the camera", Vector3(0, 0, 3000), false},
+                          Case{"far behind and aside", Vector3(500, -300, 40000), false},
+                          Case{"in front again", Vector3(0, 0, 0), true}}) {
+        SCOPED_TRACE(c.what);
+        units.units[size_t(index)].position = c.position;
+        info->SetUnit(index, false);
+        info->UpdateFrame();
+        EXPECT_EQ(!info->IsHidden(), c.shown);
+        if (!c.shown)
+            continue;
+        EXPECT_GT(info->GetScale(), 0.0f);
+        EXPECT_NEAR(info->GetCentreX(), window->GetWidth() / 2, 1);
+        EXPECT_NEAR(info->GetCentreY(), window->GetHeight() / 2 + info->GetRadius() * 0.5f, 1);
+    }
 }
 
 // The action bar's share of a step: the tick with the clock's fraction of the next, for the
