@@ -23,6 +23,7 @@
 #include "olk/CLocString.h"
 #include "olk/LogFacility.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -512,15 +513,16 @@ void CRadialInfo::RefreshTop(const CTactUnit& unit, bool same, bool down)
         m_nameContainer->SetColorGiven(CI_BTNFACE, true);
     }
     if (!m_nameSet && m_name && m_nameContainer) {
-        // The unit's name; a name wider than its plate widens the plate about its centre.
+        // The unit's name; a name wider than its plate widens the plate about its centre. The display
+        // passes from unit to unit as they come and go on screen: a name that fits puts the plate
+        // back as defined, however wide the previous unit's name made it.
         m_nameSet = true;
         olk::CLocString name;
         name.SetText(unit.GetName().c_str());
         m_name->SetCaption(name, false);
-        const int excess = m_name->GetTextWidth() - NAME_WIDTH;
-        if (excess > 0)
-            m_nameContainer->SetRect(m_nameLeft - excess / 2, m_nameContainer->GetPosY(), m_nameWidth + excess,
-                                     m_nameContainer->GetHeight());
+        const int excess = std::max(m_name->GetTextWidth() - NAME_WIDTH, 0);
+        m_nameContainer->SetRect(m_nameLeft - excess / 2, m_nameContainer->GetPosY(), m_nameWidth + excess,
+                                 m_nameContainer->GetHeight());
     }
     if (m_top->IsHidden())
         m_top->Show();

@@ -11,10 +11,12 @@
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "tests/game/units/UnitTestSupport.h"
 #include "tests/libvorrel/gui/ControlTestWindow.h"
+#include "tests/libvorrel/gui/DrawableTestScene.h"
 #include "tools/screengen/ScreenLayouts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +164,44 @@ TEST_F(RadialUnits, TheStatusRingShowsTheEffectsOfTheSeenUnitPointedAt)
     // A placed soldier of the player keeps his effects to his panel.
     info->SetUnit(a.id, true);
     EXPECT_EQ(shown(), 0);
+}
+
+// The name plate: a name wider than 42 pixels widens the plate by the excess about its centre; a
+// name that fits leaves (or puts back) the plate as defined, also when the display showed a longer
+// name before.
+TEST_F(RadialUnits, ANameOver42PixelsWidensItsPlateAboutItsCentre)
+{
+    // A desktop with a font, so that a text has a width.
+    DrawableScene screen(1024, 768);
+    if (!screen.IsReady())
+        GTEST_SKIP() << "no GL context with the test font";
+    CGUIWnd window(screen.desktop.get());
+    window.SetRect(0, 0, 1024, 768);
+    info = std::make_unique<CRadialInfo>(&window);
+    ASSERT_EQ(info->LoadDefinitionFromString(RadialLayout().c_str()), 0);
+    info->SetGame(&game);
+    CTactUnit& shortName = Soldier(PLAYER_SQUAD, u"Ada", F(2, 2));
+    CTactUnit& longName = Soldier(PLAYER_SQUAD, u"Maximilian Oberhauser-Wendt", F(4, 4));
+    ASSERT_NE(info->GetTop(), nullptr);
+    CGUIWnd* plate = CGUIWnd::AsWnd(info->GetTop()->FindChild("NameContainer"));
+    ASSERT_NE(plate, nullptr);
+    CGUIWnd* name = CGUIWnd::AsWnd(plate->FindChild("ControlName"));
+    ASSERT_NE(name, nullptr);
+    const int left = plate->GetPosX(), width = plate->GetWidth();
+    for (CTactUnit* unit : {&shortName, &longName, &shortName, &longName}) {
+        SCOPED_TRACE(unit == &longName ? "long" : "short");
+        info->SetUnit(unit->id, false);
+        EXPECT_EQ(std::u16string(name->GetCaption().GetText().c_str()), unit->GetName());
+        const int excess = name->GetTextWidth() - CRadialInfo::NAME_WIDTH;
+        if (unit == &longName) {
+            ASSERT_GT(excess, 0) << "the long name is wider than the plate";
+        } else {
+            ASSERT_LE(excess, 0) << "the short name fits the plate";
+        }
+        EXPECT_EQ(plate->GetWidth(), width + std::max(excess, 0));
+        EXPECT_EQ(plate->GetPosX(), left - std::max(excess, 0) / 2);
+    }
+    info.reset();
 }
 
 }   // namespace
