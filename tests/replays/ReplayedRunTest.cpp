@@ -23,6 +23,16 @@
 // deployment and "Land"; in the mission a soldier clicked and sent by a right click onto the grass,
 // the time run at 1x while he walks; "Abort", "Yes"; the debriefing ("Mission failed") and its
 // "Done"; the lost war's message answered with OK, which leads back to the main menu.
+//
+// tutorial-won.txt (recorded at 30 frames a second with the option enable_system_console): a new game
+// (profile "Tia") with "Play with the tutorial" ticked; the landing's scene, its topic closed, the clock
+// at 3x, Jonah Pell sent by right clicks to the marked exit, which leads to the hamlet; there, after
+// its scene, the hamlet's raiders killed from the tactical console ("kill_nonplayer_units"), Jonah and
+// Wren Adair, who joined there, sent to the exit, which leads to the last area with Anselm Roth; its
+// raiders killed from the console as well, the mission accomplished: "No" to staying in the area, the
+// debriefing ("Mission accomplished") and its "Done"; on the globe the tutorial's topic closed, the
+// game menu's "Quit to menu" and its OK, which lead back to the main menu (the recording's closing
+// click on "Quit" is left out, so that the replay ends on the menu).
 
 #include "app/GameStart.h"
 
@@ -514,6 +524,30 @@ TEST(ReplayedRun, AWonFirstMissionBringsTheSquadHomeWithExperience)
     EXPECT_EQ(second.experienceAfter, first.experienceAfter);
     EXPECT_TRUE(second.autosaveGame == first.autosaveGame) << "the automatic saves differ";
     ExpectSameProfileFiles(first, second);
+}
+
+// The tutorial won: the mission's three areas crossed as its scenes and topics lead, its raiders down,
+// the debriefing tells the win and the run goes on to the globe; the tutorial mission, won, is no
+// longer marked there.
+TEST(ReplayedRun, TheTutorialWonEndsInTheDebriefingAndTheGlobe)
+{
+    const ReplayEnd end = PlayRecording("tutorial-won.txt", "replay-tutorial-won-globe.png",
+                                        "replay-tutorial-won-debriefing.png", std::chrono::minutes(20),
+                                        "--option enable_system_console=true");
+    ASSERT_TRUE(end.finished) << Unfinished(end);
+    for (int state : {CGameApp::asTacticalGame, CGameApp::asDebriefing, CGameApp::asGeosphere})
+        EXPECT_TRUE(Visited(end, state)) << "state " << state << " never reached";
+    // The tutorial starts in its mission, before the globe is ever shown.
+    const auto firstPlayed = std::find_if(end.states.begin(), end.states.end(), [](int state) {
+        return state == CGameApp::asTacticalGame || state == CGameApp::asGeosphere;
+    });
+    ASSERT_NE(firstPlayed, end.states.end());
+    EXPECT_EQ(*firstPlayed, CGameApp::asTacticalGame) << "the tutorial did not start in its mission";
+    EXPECT_EQ(end.debriefingTitle, u"Mission accomplished");
+    EXPECT_EQ(end.profileFolder, "Tia");
+    EXPECT_EQ(end.state, CGameApp::asMainMenu);
+    EXPECT_GE(end.launchedMission, 0);
+    EXPECT_FALSE(end.launchedMissionMarked) << "the won tutorial mission is still marked";
 }
 
 } // namespace
