@@ -117,7 +117,9 @@ int CSubject::BindSkeletonType(CSkeletonType* type, bool modelSpace)
     ReleaseResource();
     SkeletonManager* manager = CSkeletonType::GetEngineSkeletonManager();
     BasicSkeleton* shared = type->GetEngineSkeleton();
-    m_resource = manager && shared ? manager->LoadSkeleton(shared->GetName(), false) : nullptr;
+    // The type's engine skeleton was read from the same file: a copy of its bones is what a new
+    // read gives, without opening and parsing the file for every subject.
+    m_resource = manager && shared ? manager->CopySkeleton(*shared) : nullptr;
     if (!m_resource)
         return -1;
     const int count = std::min(m_pose->GetBoneCount(), m_resource->GetBoneCount());

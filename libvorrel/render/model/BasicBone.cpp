@@ -134,6 +134,14 @@ int Bone::Load(Loader& loader)
     }
 }
 
+void Bone::CopyFileForm(const Bone& other)
+{
+    m_name = other.m_name;
+    m_parentName = other.m_parentName;
+    m_pivot = other.m_pivot;
+    m_animation = other.m_animation ? std::make_unique<Animation>(*other.m_animation) : nullptr;
+}
+
 Matrix4 Bone::GetTransform(float time) const
 {
     if (m_animation)

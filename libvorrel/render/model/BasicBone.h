@@ -63,6 +63,9 @@ public:
     void SetOverride(const Matrix4* matrix) override { m_override = matrix; }
     void ReportMemory(MemoryUsageReport& report) const override;
     virtual int Save(MDSOutStream& out) const;
+    // Takes the name, parent name, pivot and animation of other, as a load of the same BONE block
+    // gives them; the override and the parent link are left alone.
+    void CopyFileForm(const Bone& other);
 
     Animation* GetAnimation() const { return m_animation.get(); }
     void SetAnimation(std::unique_ptr<Animation> animation);

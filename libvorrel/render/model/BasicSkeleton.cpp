@@ -189,6 +189,21 @@ int Skeleton::Save(MDSOutStream& out)
     return 0;
 }
 
+bool Skeleton::CopyFileForm(const Skeleton& other)
+{
+    if (m_boneCount != 0)
+        return false;
+    m_name = other.m_name;
+    m_skeletonName = other.m_skeletonName;
+    for (int i = 0; i < other.m_boneCount; ++i) {
+        auto bone = std::make_unique<Bone>();
+        bone->CopyFileForm(static_cast<const Bone&>(*other.m_bones[i]));
+        m_bones[m_boneCount++] = std::move(bone);
+    }
+    ResolveParents();
+    return true;
+}
+
 BasicBone* Skeleton::FindBone(const char* name) const
 {
     for (int i = 0; i < m_boneCount; ++i)

@@ -74,6 +74,9 @@ public:
     // to read, or one bone more than MAX_BONES, gives -1 and leaves the bones read before it.
     int Load(Loader& loader) override;
     int Save(MDSOutStream& out) override;
+    // Takes the names and the bones of other as a read of the file other was read from gives them
+    // (the bones' overrides stay unset); false, with nothing changed, when bones are already held.
+    bool CopyFileForm(const Skeleton& other);
     BasicBone* FindBone(const char* name) const override;
     BasicBone* GetBone(int i) const override;
     int FindBoneIndex(const char* name) const override;

@@ -58,6 +58,17 @@ BasicSkeleton* SkeletonManager::LoadSkeleton(const char* fileName, bool shared)
     return AddRef(skeleton.release());
 }
 
+BasicSkeleton* SkeletonManager::CopySkeleton(const BasicSkeleton& source)
+{
+    const auto* read = source.GetKind() == BasicSkeleton::KIND_SKELETON ? dynamic_cast<const Skeleton*>(&source) : nullptr;
+    if (!read)
+        return LoadSkeleton(source.GetName(), false);
+    auto skeleton = std::make_unique<Skeleton>(this);
+    skeleton->CopyFileForm(*read);
+    m_skeletons.push_back(skeleton.get());
+    return AddRef(skeleton.release());
+}
+
 bool SkeletonManager::ReleaseSkeleton(BasicSkeleton*& skeleton)
 {
     if (!skeleton)

@@ -26,6 +26,10 @@ public:
 
     // nullptr when the file is missing, is no skeleton or fails to read.
     BasicSkeleton* LoadSkeleton(const char* fileName, bool shared);
+    // An unshared skeleton (one reference, listed) holding what a new read of the file source was
+    // read from gives, made from source's bones without reading the file again. source is one of
+    // this manager's skeletons read from a file; a skeleton of another kind is read from its file.
+    BasicSkeleton* CopySkeleton(const BasicSkeleton& source);
     // True when a reference was given back (the pointer is then cleared); false for a skeleton of
     // Create at its last reference, which stays the caller's.
     bool ReleaseSkeleton(BasicSkeleton*& skeleton);

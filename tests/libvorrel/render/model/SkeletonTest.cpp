@@ -8,6 +8,7 @@
 #include "libvorrel/render/model/Animation.h"
 #include "libvorrel/render/model/BasicBone.h"
 #include "libvorrel/render/model/BasicSkeleton.h"
+#include "libvorrel/render/model/SkeletonManager.h"
 #include "olk/LogFacility.h"
 
 #include "tests/libvorrel/render/MatrixTestText.h"
@@ -280,6 +281,56 @@ TEST(Skeleton, FilesOfBothFormsReadBackThroughTheArchive)
     }
     Skeleton missing(nullptr);
     EXPECT_EQ(missing.LoadFromFile("nothing.skel"), -1);
+}
+
+// A copy of a skeleton in use (bones bound to overrides, relative transforms taken) is what a new
+// read of its file gives: same saved text, no overrides, parents among its own bones, and it outlives
+// the skeleton it was made from.
+TEST(Skeleton, ACopyInTheManagerIsANewReadOfTheSameFile)
+{
+    ResourceArchive archive;
+    archive.Write("walker.skel", "#!TXT#SKELETON#\r\n" + ThreeBoneSkeleton());
+    SkeletonManager manager;
+    BasicSkeleton* used = manager.LoadSkeleton("walker.skel", false);
+    ASSERT_NE(used, nullptr);
+    const Matrix4 bound = Translation(7, 8, 9);
+    for (int i = 0; i < used->GetBoneCount(); ++i) {
+        used->GetBone(i)->SetOverride(&bound);
+        used->GetBone(i)->GetRelativeTransform(0.5f);
+    }
+    BasicSkeleton* read = manager.LoadSkeleton("walker.skel", false);
+    BasicSkeleton* copy = manager.CopySkeleton(*used);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, used);
+    EXPECT_EQ(copy->GetRefCount(), 1);
+    EXPECT_EQ(manager.GetSkeletonCount(), 3);
+    EXPECT_STREQ(copy->GetName(), "walker.skel");
+    EXPECT_STREQ(copy->GetSkeletonName(), read->GetSkeletonName());
+    for (int i = 0; i < used->GetBoneCount(); ++i)
+        used->GetBone(i)->SetOverride(nullptr);
+    EXPECT_TRUE(manager.ReleaseSkeleton(used));
+
+    const auto saved = [](BasicSkeleton* skeleton) {
+        MDSTextOutStream out(false);
+        static_cast<Skeleton*>(skeleton)->Save(out);
+        return std::string(out.MemoryText(), out.MemoryTextLength());
+    };
+    EXPECT_EQ(saved(copy), saved(read));
+    ASSERT_EQ(copy->GetBoneCount(), read->GetBoneCount());
+    for (int i = 0; i < copy->GetBoneCount(); ++i) {
+        const BasicBone* a = copy->GetBone(i);
+        const BasicBone* b = read->GetBone(i);
+        EXPECT_EQ(a->GetResult(), b->GetResult()) << i;
+        EXPECT_EQ(a->GetTransform(0.3f), b->GetTransform(0.3f)) << i;
+        EXPECT_EQ(a->GetParent() ? copy->FindBoneIndex(a->GetParent()->GetName()) : -1,
+                  b->GetParent() ? read->FindBoneIndex(b->GetParent()->GetName()) : -1)
+            << i;
+    }
+    EXPECT_EQ(copy->FindBone("arm")->GetParent(), copy->FindBone("root"));
+    EXPECT_TRUE(manager.ReleaseSkeleton(read));
+    EXPECT_TRUE(manager.ReleaseSkeleton(copy));
+    EXPECT_EQ(manager.GetSkeletonCount(), 0);
 }
 
 TEST(Skeleton, ReportsItselfItsBonesAndTheirAnimations)
