@@ -185,6 +185,38 @@ int LocalizationPack::SelectLanguage(int index)
     return 1;
 }
 
+const LocalizationString* LocalizationPackage::Find(const char* key) const
+{
+    // The views point into the keys' buffers: a grown or moved vector gets a new index before any
+    // view is looked at.
+    if (m_indexedData != entries.data() || m_indexedCount != entries.size()) {
+        m_index.clear();
+        m_index.reserve(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            m_index.emplace(std::string_view(entries[i].key.c_str()), i);   // the first of equal keys stays
+        m_indexedData = entries.data();
+        m_indexedCount = entries.size();
+    }
+    const auto it = m_index.find(std::string_view(key ? key : ""));
+    return it == m_index.end() ? nullptr : &entries[it->second];
+}
+
+const LocalizationPackage* LocalizationLanguage::FindPackage(const char* name) const
+{
+    // As for the entries: the views are looked at only while the packages are those indexed. A
+    // package's name is not changed once it is listed.
+    if (m_indexedData != packages.data() || m_indexedCount != packages.size()) {
+        m_index.clear();
+        m_index.reserve(packages.size());
+        for (size_t i = 0; i < packages.size(); ++i)
+            m_index[std::string_view(packages[i]->name.c_str())] = i;   // the last of equal names wins
+        m_indexedData = packages.data();
+        m_indexedCount = packages.size();
+    }
+    const auto it = m_index.find(std::string_view(name ? name : ""));
+    return it == m_index.end() ? nullptr : packages[it->second].get();
+}
+
 bool LocalizationPack::Translate(const char* package, const char* key, olk::CWString& out) const
 {
     if (!m_archivePath.IsEmpty() && package != nullptr && key != nullptr) {
@@ -196,15 +228,12 @@ bool LocalizationPack::Translate(const char* package, const char* key, olk::CWSt
             }
         const LocalizationPackage* found = nullptr;
         if (current != nullptr)
-            for (const auto& p : current->packages)
-                if (p->name == package)
-                    found = p.get();   // the last of that name
+            found = current->FindPackage(package);
         if (found != nullptr)
-            for (const LocalizationString& entry : found->entries)
-                if (entry.key == key) {
-                    out = entry.text;
-                    return true;
-                }
+            if (const LocalizationString* entry = found->Find(key)) {
+                out = entry->text;
+                return true;
+            }
     }
     if (m_config != nullptr)
         m_config->GetBool("supresslocalizationerrors", false);   // read so that it appears in the file

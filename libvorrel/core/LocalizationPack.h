@@ -3,7 +3,10 @@
 #include "olk/CAString.h"
 #include "olk/CWString.h"
 
+#include <cstddef>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class ConfigFile;
@@ -27,6 +30,15 @@ struct LocalizationPackage
 {
     std::vector<LocalizationString> entries;   // in the order read; the first of equal keys wins
     olk::CAString name;
+
+    // The first entry whose key equals key (nullptr: none; key nullptr stands for ""). Lookups go
+    // through an index of the keys, made again on the first lookup after entries were added.
+    const LocalizationString* Find(const char* key) const;
+
+private:
+    mutable std::unordered_map<std::string_view, size_t> m_index;   // views of the entries' keys
+    mutable const LocalizationString* m_indexedData = nullptr;
+    mutable size_t m_indexedCount = 0;
 };
 
 struct LocalizationLanguage
@@ -34,6 +46,15 @@ struct LocalizationLanguage
     std::vector<std::unique_ptr<LocalizationPackage>> packages;
     olk::CAString name;
     std::vector<olk::CAString> fileNames;   // string files inside the archive, as listed
+
+    // The last package named name (nullptr: none; name nullptr stands for ""), through an index of
+    // the names made again on the first lookup after packages were added.
+    const LocalizationPackage* FindPackage(const char* name) const;
+
+private:
+    mutable std::unordered_map<std::string_view, size_t> m_index;   // views of the packages' names
+    mutable const std::unique_ptr<LocalizationPackage>* m_indexedData = nullptr;
+    mutable size_t m_indexedCount = 0;
 };
 
 class LocalizationPack

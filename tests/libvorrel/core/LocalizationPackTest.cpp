@@ -154,6 +154,53 @@ TEST_F(LocalizationPackTest, FirstOfEqualKeysWins)
     EXPECT_EQ(pack.GetLanguage(0).packages[0]->entries.size(), 2u);
 }
 
+// Entries added after a lookup are found (the vector grows and moves), the first of equal keys
+// stays the one found, and a null key finds the empty key.
+TEST(LocalizationPackage, FindsEntriesAddedAfterALookup)
+{
+    LocalizationPackage package;
+    EXPECT_EQ(package.Find("ID_A"), nullptr);
+    package.entries.push_back({olk::CAString("ID_A"), olk::CWString(u"a")});
+    ASSERT_NE(package.Find("ID_A"), nullptr);
+    for (int i = 0; i < 100; ++i)
+        package.entries.push_back({olk::CAString(("ID_" + std::to_string(i)).c_str()), olk::CWString(u"n")});
+    package.entries.push_back({olk::CAString("ID_A"), olk::CWString(u"second")});
+    package.entries.push_back({olk::CAString(""), olk::CWString(u"empty")});
+    const LocalizationString* a = package.Find("ID_A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, &package.entries[0]);
+    ASSERT_NE(package.Find("ID_99"), nullptr);
+    EXPECT_EQ(package.Find("ID_99"), &package.entries[100]);
+    EXPECT_EQ(package.Find("ID_100"), nullptr);
+    EXPECT_EQ(package.Find("ID_9 "), nullptr);
+    EXPECT_EQ(package.Find(nullptr), &package.entries.back());
+    EXPECT_EQ(package.Find(""), &package.entries.back());
+
+    const LocalizationPackage copy = package;
+    EXPECT_EQ(copy.Find("ID_A"), &copy.entries[0]);
+}
+
+// Packages added after a lookup are found, and the last of equal names is the one found.
+TEST(LocalizationLanguage, FindsTheLastPackageOfANameAddedAfterALookup)
+{
+    LocalizationLanguage language;
+    const auto add = [&language](const char* name) {
+        language.packages.push_back(std::make_unique<LocalizationPackage>());
+        language.packages.back()->name = name;
+        return language.packages.back().get();
+    };
+    EXPECT_EQ(language.FindPackage("gui"), nullptr);
+    const LocalizationPackage* first = add("gui");
+    EXPECT_EQ(language.FindPackage("gui"), first);
+    for (int i = 0; i < 50; ++i)
+        add(("p" + std::to_string(i)).c_str());
+    const LocalizationPackage* last = add("gui");
+    EXPECT_EQ(language.FindPackage("gui"), last);
+    EXPECT_EQ(language.FindPackage("p49"), language.packages[50].get());
+    EXPECT_EQ(language.FindPackage("p50"), nullptr);
+    EXPECT_EQ(language.FindPackage(nullptr), nullptr);
+}
+
 TEST_F(LocalizationPackTest, StringFileGrammar)
 {
     struct Case { const char* name; std::u16string blocks; int result; size_t pairsKept; };
