@@ -25,13 +25,10 @@ protected:
 
 TEST_F(RunningCapsule, APathLeadsASoldierFromTheCapsulesDeckOntoTheGround)
 {
-    LaunchFirstMission();
-    if (HasFatalFailure())
-        return;
-    CTactGame* game = CTactGame::GetCurrent();
-    ASSERT_NE(game, nullptr);
-    CUnitMng* units = MissionUnits();
-    ASSERT_NE(units, nullptr);
+    ASSERT_NO_FATAL_FAILURE(LaunchFirstMission());
+    CTactGame* game = nullptr;
+    CUnitMng* units = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CurrentMission(game, units));
     auto* platforms = dynamic_cast<CPlatformMng*>(game->GetManager(TMS_PLATFORM));
     auto* areas = dynamic_cast<CAreaMng*>(game->GetManager(TMS_AREA));
     ASSERT_NE(platforms, nullptr);

@@ -261,6 +261,14 @@ protected:
         CTactGame* game = CTactGame::GetCurrent();
         return game ? dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT)) : nullptr;
     }
+    // The mission the shell runs and its unit manager, both there.
+    static void CurrentMission(CTactGame*& game, CUnitMng*& units)
+    {
+        game = CTactGame::GetCurrent();
+        ASSERT_NE(game, nullptr);
+        units = MissionUnits();
+        ASSERT_NE(units, nullptr);
+    }
 
     // How many squad slots have their unit standing on the map.
     static int PlacedSlots(const CUnitMng& units)

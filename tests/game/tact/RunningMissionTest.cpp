@@ -315,13 +315,10 @@ TEST_F(RunningMission, APanickedSoldierRunsOffOnHisOwnWhileTheClockRuns)
 // shows burning with its translated text, and he stops burning once the area has burnt out.
 TEST_F(RunningMission, ASoldierInAFireBurnsEveryTenTicksUntilItGoesOut)
 {
-    LaunchFirstMission();
-    if (HasFatalFailure())
-        return;
-    CTactGame* game = CTactGame::GetCurrent();
-    ASSERT_NE(game, nullptr);
-    CUnitMng* units = MissionUnits();
-    ASSERT_NE(units, nullptr);
+    ASSERT_NO_FATAL_FAILURE(LaunchFirstMission());
+    CTactGame* game = nullptr;
+    CUnitMng* units = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CurrentMission(game, units));
     const int slot = FirstPlacedSlot(*units);
     ASSERT_GE(slot, 0);
     CTactUnit* soldier = units->GetSlotUnit(slot);
@@ -492,13 +489,10 @@ TEST_F(RunningMission, AnUnresearchedPlateDroppedOnTheArmourInTheOpenedWindowIsN
         TactEquipWindowMade() { SetGameWindowMaker(GW_TACT_EQUIP, &CTactEquipWnd::Make); }
         ~TactEquipWindowMade() { SetGameWindowMaker(GW_TACT_EQUIP, nullptr); }
     } made;
-    EnterTutorial();
-    if (HasFatalFailure())
-        return;
-    CTactGame* game = CTactGame::GetCurrent();
-    ASSERT_NE(game, nullptr);
-    CUnitMng* units = MissionUnits();
-    ASSERT_NE(units, nullptr);
+    ASSERT_NO_FATAL_FAILURE(EnterTutorial());
+    CTactGame* game = nullptr;
+    CUnitMng* units = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CurrentMission(game, units));
     const int slot = FirstPlacedSlot(*units);
     CTactUnit* soldier = units->GetSlotUnit(slot);
     ASSERT_NE(soldier, nullptr);
@@ -603,13 +597,10 @@ TEST_F(RunningMission, TheTutorialWonByTheConsoleEndsInTheDebriefingAndTheSquadC
 // in, while his marker stayed on his field.
 TEST_F(RunningMission, AnIdleSoldiersBodyStaysOnHisFieldWhileTheClockRuns)
 {
-    EnterTutorial();
-    if (HasFatalFailure())
-        return;
-    CTactGame* game = CTactGame::GetCurrent();
-    ASSERT_NE(game, nullptr);
-    CUnitMng* units = MissionUnits();
-    ASSERT_NE(units, nullptr);
+    ASSERT_NO_FATAL_FAILURE(EnterTutorial());
+    CTactGame* game = nullptr;
+    CUnitMng* units = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CurrentMission(game, units));
     CTactUnit* soldier = units->GetSlotUnit(FirstPlacedSlot(*units));
     ASSERT_NE(soldier, nullptr);
     ASSERT_NE(soldier->GetStratUnit(), nullptr);

@@ -52,13 +52,10 @@ protected:
 
 TEST_F(WonMission, TheObjectivesWinShowsInTheWindowAndTheDebriefing)
 {
-    LaunchFirstMission();
-    if (HasFatalFailure())
-        return;
-    CTactGame* game = CTactGame::GetCurrent();
-    ASSERT_NE(game, nullptr);
-    CUnitMng* units = MissionUnits();
-    ASSERT_NE(units, nullptr);
+    ASSERT_NO_FATAL_FAILURE(LaunchFirstMission());
+    CTactGame* game = nullptr;
+    CUnitMng* units = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CurrentMission(game, units));
     auto* window = dynamic_cast<CTactGameWnd*>(shell.game->GetTactGameWnd());
     ASSERT_NE(window, nullptr);
     Objectives& goals = game->GetObjectives();
