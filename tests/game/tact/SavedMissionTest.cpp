@@ -92,6 +92,24 @@ std::vector<UnitSnapshot> Snapshot(CTactGame& game)
     return out;
 }
 
+// One part of a save's archive as it stands on disk ("strat_game", "tact_game").
+std::string ArchivePart(CSaveManager& saves, int index, const char* part)
+{
+    olk::CAString name;
+    saves.GetArchiveName(*saves.GetSave(index), name);
+    olk::CFatVirtualFileSystem archive(name.c_str(), olk::VFS_READ);
+    if (!archive.IsValid())
+        return {};
+    const int handle = archive.Open(part, olk::VFS_READ);
+    if (handle < 0)
+        return {};
+    std::string text(size_t(std::max(archive.Length(handle), 0)), '\0');
+    if (archive.Read(handle, text.data(), int(text.size())) != int(text.size()))
+        text.clear();
+    archive.Close(handle);
+    return text;
+}
+
 class SavedMission : public tacttest::RunningMissionFixture
 {
 protected:
@@ -166,19 +184,56 @@ protected:
                 return i;
         return -1;
     }
+    // The tactical and strategic parts of the save of this name, as they stand on disk.
+    struct SavedParts
+    {
+        std::string tact, strat;
+    };
+    SavedParts PartsOf(const char16_t* name)
+    {
+        CSaveManager& saves = *shell.game->GetSaveManager();
+        return {ArchivePart(saves, SaveIndexOf(name), "tact_game"), ArchivePart(saves, SaveIndexOf(name), "strat_game")};
+    }
+    // The game saved under the name; parts receives what the save wrote.
+    void SaveAs(const char16_t* name, SavedParts& parts)
+    {
+        ASSERT_TRUE(shell.game->GetSaveManager()->SaveGame(profiletest::Name(name), nullptr, 1, false, ""));
+        parts = PartsOf(name);
+    }
+    // The running mission saved twice (first, then second): first is the one loaded later, second's
+    // parts are what a save of the loaded game must write again.
+    void SaveTwice(const char16_t* first, const char16_t* second, SavedParts& parts)
+    {
+        ASSERT_TRUE(shell.game->GetSaveManager()->SaveGame(profiletest::Name(first), nullptr, 1, false, ""));
+        ASSERT_NO_FATAL_FAILURE(SaveAs(second, parts));
+        ASSERT_FALSE(parts.tact.empty());
+        ASSERT_FALSE(parts.strat.empty());
+    }
+    // The save of this name chosen and loaded by the command (111 from the mission's system menu, 95
+    // from the main menu); the load runs in the frames after the command, up to its running mission.
+    void LoadSave(const char16_t* name, int command, CTactGame*& loaded)
+    {
+        loaded = nullptr;
+        CSaveManager* saves = shell.game->GetSaveManager();
+        saves->SelectSave(SaveIndexOf(name));
+        ASSERT_GE(saves->GetSelectedSave(), 0);
+        shell.game->DispatchCommand(command, nullptr, 0);
+        ASSERT_NE(shell.game->GetState(), CGameApp::asTacticalGame);
+        ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
+        ASSERT_FALSE(shell.game->HasLoadFailed());
+        loaded = CTactGame::GetCurrent();
+        ASSERT_NE(loaded, nullptr);
+    }
 };
 
 TEST_F(SavedMission, AMissionSavedMidPlayLoadsAgainAndPlaysOn)
 {
-    StartTutorialMission();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartTutorialMission());
     // A load that fails shows its message: answered at once, the test ends on its expectations.
     AnswerDialogs(false);
-    CTactGame* game = CTactGame::GetCurrent();
-    ASSERT_NE(game, nullptr);
-    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
-    ASSERT_NE(units, nullptr);
+    CTactGame* game = nullptr;
+    CUnitMng* units = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CurrentMission(game, units));
     CTactUnit* soldier = units->GetSlotUnit(0);
     ASSERT_NE(soldier, nullptr);
     ASSERT_TRUE(soldier->IsPlaced());
@@ -205,14 +260,8 @@ TEST_F(SavedMission, AMissionSavedMidPlayLoadsAgainAndPlaysOn)
     soldier->Unplace();
     ASSERT_FALSE(soldier->IsPlaced());
 
-    saves->SelectSave(SaveIndexOf(u"Midway"));
-    ASSERT_GE(saves->GetSelectedSave(), 0);
-    shell.game->DispatchCommand(111, nullptr, 0);
-    ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
-    ASSERT_FALSE(shell.game->HasLoadFailed());
-
-    CTactGame* loaded = CTactGame::GetCurrent();
-    ASSERT_NE(loaded, nullptr);
+    CTactGame* loaded = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadSave(u"Midway", 111, loaded));
     EXPECT_TRUE(loaded->IsSceneReady());
     auto* mission = dynamic_cast<CMission*>(loaded->GetMission());
     ASSERT_NE(mission, nullptr);
@@ -294,9 +343,7 @@ std::string LayoutOfSeed(const CMission& mission, int32_t seed)
 // and its units stand where they stood.
 TEST_F(SavedMission, ALoadRebuildsTheSavedLayoutWhateverTheProcessDrewSince)
 {
-    StartTutorialMission();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartTutorialMission());
     AnswerDialogs(false);
     CTactGame* game = CTactGame::GetCurrent();
     ASSERT_NE(game, nullptr);
@@ -345,13 +392,10 @@ TEST_F(SavedMission, ALoadRebuildsTheSavedLayoutWhateverTheProcessDrewSince)
 // mission went on and changed, its quick load key (F8) ends it and brings back the saved one.
 TEST_F(SavedMission, TheMissionWindowsQuickKeysSaveAndBringBackTheMission)
 {
-    StartTutorialMission();
-    if (HasFatalFailure())
-        return;
-    CTactGame* game = CTactGame::GetCurrent();
-    ASSERT_NE(game, nullptr);
-    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
-    ASSERT_NE(units, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartTutorialMission());
+    CTactGame* game = nullptr;
+    CUnitMng* units = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CurrentMission(game, units));
     CTactUnit* soldier = units->GetSlotUnit(FirstPlacedSlot(*units));
     ASSERT_NE(soldier, nullptr);
     const int soldierId = soldier->id;
@@ -389,9 +433,7 @@ TEST_F(SavedMission, TheMissionWindowsQuickKeysSaveAndBringBackTheMission)
 // name, the one shown over his head, through a quick save and a quick load.
 TEST_F(SavedMission, AStoryActorKeepsHisNameThroughAQuickSaveAndLoad)
 {
-    StartTutorialMission();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartTutorialMission());
     CTactGame* game = CTactGame::GetCurrent();
     ASSERT_NE(game, nullptr);
     ASSERT_NE(g_GameConfigDB, nullptr);
@@ -419,24 +461,6 @@ TEST_F(SavedMission, AStoryActorKeepsHisNameThroughAQuickSaveAndLoad)
     const CTactUnit* back = units->GetUnit(wardenId);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetName(), u"Harbour warden");
-}
-
-// One part of a save's archive as it stands on disk ("strat_game", "tact_game").
-std::string ArchivePart(CSaveManager& saves, int index, const char* part)
-{
-    olk::CAString name;
-    saves.GetArchiveName(*saves.GetSave(index), name);
-    olk::CFatVirtualFileSystem archive(name.c_str(), olk::VFS_READ);
-    if (!archive.IsValid())
-        return {};
-    const int handle = archive.Open(part, olk::VFS_READ);
-    if (handle < 0)
-        return {};
-    std::string text(size_t(std::max(archive.Length(handle), 0)), '\0');
-    if (archive.Read(handle, text.data(), int(text.size())) != int(text.size()))
-        text.clear();
-    archive.Close(handle);
-    return text;
 }
 
 // Changes the saved mission's record in the save's strategic part: `edit` gets the part's text and
@@ -487,9 +511,7 @@ void EditSavedMission(const olk::CAString& archiveName, const std::function<void
 // with the load failure's message, and the game goes on.
 TEST_F(SavedMission, ASaveWhoseMapCannotBeBuiltEndsOnTheMainMenuWithItsMessage)
 {
-    StartTutorialMission();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartTutorialMission());
     CTactGame* game = CTactGame::GetCurrent();
     ASSERT_NE(game, nullptr);
     PlayTicks(*game, 10);
@@ -565,9 +587,7 @@ TEST_F(SavedMission, ASaveWhoseMapCannotBeBuiltEndsOnTheMainMenuWithItsMessage)
 // failure's message; the archive is left as it was and stays listed.
 TEST_F(SavedMission, ADamagedTacticalPartEndsOnTheMainMenuAndLeavesTheSave)
 {
-    StartTutorialMission();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartTutorialMission());
     CTactGame* game = CTactGame::GetCurrent();
     ASSERT_NE(game, nullptr);
     PlayTicks(*game, 20);
@@ -682,13 +702,10 @@ TEST_F(SavedMission, ADamagedTacticalPartEndsOnTheMainMenuAndLeavesTheSave)
 // passed over.
 TEST_F(SavedMission, EveryRecordOfASavedMissionHoldsItsKeysInOrder)
 {
-    StartTutorialMission();
-    if (HasFatalFailure())
-        return;
-    CTactGame* game = CTactGame::GetCurrent();
-    ASSERT_NE(game, nullptr);
-    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
-    ASSERT_NE(units, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartTutorialMission());
+    CTactGame* game = nullptr;
+    CUnitMng* units = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CurrentMission(game, units));
     ASSERT_NO_FATAL_FAILURE(PlayBusyMission(*game, *units));
     CSaveManager* saves = shell.game->GetSaveManager();
     ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Walked"), nullptr, 1, false, ""));
@@ -820,52 +837,36 @@ std::string RecordDiff(const std::string& before, const std::string& after, size
 // by record, but for what PassedOver names.
 TEST_F(SavedMission, AMissionSavedLoadedAndSavedAgainWritesTheSameRecords)
 {
-    StartTutorialMission();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartTutorialMission());
     AnswerDialogs(false);
-    CTactGame* game = CTactGame::GetCurrent();
-    ASSERT_NE(game, nullptr);
-    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
-    ASSERT_NE(units, nullptr);
+    CTactGame* game = nullptr;
+    CUnitMng* units = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CurrentMission(game, units));
     ASSERT_NO_FATAL_FAILURE(PlayBusyMission(*game, *units));
     // The paused mission is drawn as the loaded one will be: the bodies take their poses.
     Frames(2);
 
-    CSaveManager* saves = shell.game->GetSaveManager();
-    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"First"), nullptr, 1, false, ""));
-    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Second"), nullptr, 1, false, ""));
-    const std::string tactA2 = ArchivePart(*saves, SaveIndexOf(u"Second"), "tact_game");
-    const std::string stratA2 = ArchivePart(*saves, SaveIndexOf(u"Second"), "strat_game");
-    ASSERT_FALSE(tactA2.empty());
-    ASSERT_FALSE(stratA2.empty());
+    SavedParts a2, b;
+    ASSERT_NO_FATAL_FAILURE(SaveTwice(u"First", u"Second", a2));
 
-    saves->SelectSave(SaveIndexOf(u"First"));
-    ASSERT_GE(saves->GetSelectedSave(), 0);
     RunningReportLog::Take();   // what the load and the save of the loaded game report is looked at
-    shell.game->DispatchCommand(111, nullptr, 0);
-    ASSERT_NE(shell.game->GetState(), CGameApp::asTacticalGame);
-    ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
-    ASSERT_FALSE(shell.game->HasLoadFailed());
-    CTactGame* loaded = CTactGame::GetCurrent();
-    ASSERT_NE(loaded, nullptr);
+    CTactGame* loaded = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadSave(u"First", 111, loaded));
     // The loaded mission is drawn too: its bodies take the poses they were saved in.
     Frames(2);
-    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Again"), nullptr, 1, false, ""));
-    const std::string tactB = ArchivePart(*saves, SaveIndexOf(u"Again"), "tact_game");
-    const std::string stratB = ArchivePart(*saves, SaveIndexOf(u"Again"), "strat_game");
+    ASSERT_NO_FATAL_FAILURE(SaveAs(u"Again", b));
     if (const char* keep = std::getenv("SAVED_MISSION_KEEP")) {
-        std::ofstream(std::string(keep) + "-a2-tact.txt", std::ios::binary) << tactA2;
-        std::ofstream(std::string(keep) + "-b-tact.txt", std::ios::binary) << tactB;
-        std::ofstream(std::string(keep) + "-a2-strat.txt", std::ios::binary) << stratA2;
-        std::ofstream(std::string(keep) + "-b-strat.txt", std::ios::binary) << stratB;
+        std::ofstream(std::string(keep) + "-a2-tact.txt", std::ios::binary) << a2.tact;
+        std::ofstream(std::string(keep) + "-b-tact.txt", std::ios::binary) << b.tact;
+        std::ofstream(std::string(keep) + "-a2-strat.txt", std::ios::binary) << a2.strat;
+        std::ofstream(std::string(keep) + "-b-strat.txt", std::ios::binary) << b.strat;
     }
-    EXPECT_EQ(RecordDiff(tactA2, tactB), "");
-    EXPECT_EQ(RecordDiff(stratA2, stratB), "");
+    EXPECT_EQ(RecordDiff(a2.tact, b.tact), "");
+    EXPECT_EQ(RecordDiff(a2.strat, b.strat), "");
     // B holds the record of every manager, and the load repaired nothing of the mission's own record.
     for (const char* manager : {"GroundMng", "UnitMng", "ProjectileMng", "PathMng", "PlatformMng", "CameraMng",
                                 "AreaMng", "SquadMng", "NodesInfoMng", "DoorMng"})
-        EXPECT_NE(tactB.find(std::string("\n  ") + manager + " "), std::string::npos) << manager;
+        EXPECT_NE(b.tact.find(std::string("\n  ") + manager + " "), std::string::npos) << manager;
     const std::vector<std::string> reports = RunningReportLog::Take();
     for (const std::string& report : reports)
         EXPECT_EQ(report.find("TactGame:"), std::string::npos) << report;
@@ -897,14 +898,11 @@ bool PassedOverWithAnOrderPending(const std::string& key, const std::string& val
 // loaded soldier then carries it out: the real ground holds the knife and his hand lacks it.
 TEST_F(SavedMission, AnEquipmentOrderPendingAtTheSaveIsSavedLoadedAndCarriedOut)
 {
-    StartTutorialMission();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartTutorialMission());
     AnswerDialogs(false);
-    CTactGame* game = CTactGame::GetCurrent();
-    ASSERT_NE(game, nullptr);
-    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
-    ASSERT_NE(units, nullptr);
+    CTactGame* game = nullptr;
+    CUnitMng* units = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CurrentMission(game, units));
     const int slot = FirstPlacedSlot(*units);
     CTactUnit* soldier = units->GetSlotUnit(slot);
     ASSERT_NE(soldier, nullptr);
@@ -925,25 +923,14 @@ TEST_F(SavedMission, AnEquipmentOrderPendingAtTheSaveIsSavedLoadedAndCarriedOut)
         << "nothing real moves before the order runs";
     Frames(2);
 
-    CSaveManager* saves = shell.game->GetSaveManager();
-    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"First"), nullptr, 1, false, ""));
-    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Second"), nullptr, 1, false, ""));
-    const std::string tactA2 = ArchivePart(*saves, SaveIndexOf(u"Second"), "tact_game");
-    const std::string stratA2 = ArchivePart(*saves, SaveIndexOf(u"Second"), "strat_game");
-    ASSERT_FALSE(tactA2.empty());
-
-    saves->SelectSave(SaveIndexOf(u"First"));
-    ASSERT_GE(saves->GetSelectedSave(), 0);
-    shell.game->DispatchCommand(111, nullptr, 0);
-    ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
-    ASSERT_FALSE(shell.game->HasLoadFailed());
-    CTactGame* loaded = CTactGame::GetCurrent();
-    ASSERT_NE(loaded, nullptr);
+    SavedParts a2, b;
+    ASSERT_NO_FATAL_FAILURE(SaveTwice(u"First", u"Second", a2));
+    CTactGame* loaded = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadSave(u"First", 111, loaded));
     Frames(2);
-    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Again"), nullptr, 1, false, ""));
-    EXPECT_EQ(RecordDiff(tactA2, ArchivePart(*saves, SaveIndexOf(u"Again"), "tact_game"), 12, PassedOverWithAnOrderPending),
-              "");
-    EXPECT_EQ(RecordDiff(stratA2, ArchivePart(*saves, SaveIndexOf(u"Again"), "strat_game")), "");
+    ASSERT_NO_FATAL_FAILURE(SaveAs(u"Again", b));
+    EXPECT_EQ(RecordDiff(a2.tact, b.tact, 12, PassedOverWithAnOrderPending), "");
+    EXPECT_EQ(RecordDiff(a2.strat, b.strat), "");
 
     auto* loadedUnits = dynamic_cast<CUnitMng*>(loaded->GetManager(TMS_UNIT));
     ASSERT_NE(loadedUnits, nullptr);
@@ -1005,22 +992,11 @@ TEST_F(SavedMission, TheGrovesSecondPhaseKeepsItsOpenDoorAndItsHalfBrokenPieceTh
     Frames(2);
 
     const bool openAtSave[2] = {doors->IsOpen(0), doors->IsOpen(1)};
-    CSaveManager* saves = shell.game->GetSaveManager();
-    ASSERT_NE(saves, nullptr);
-    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Grove A"), nullptr, 1, false, ""));
-    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Grove A2"), nullptr, 1, false, ""));
-    const std::string tactA2 = ArchivePart(*saves, SaveIndexOf(u"Grove A2"), "tact_game");
-    const std::string stratA2 = ArchivePart(*saves, SaveIndexOf(u"Grove A2"), "strat_game");
-    ASSERT_FALSE(tactA2.empty());
-    ASSERT_FALSE(stratA2.empty());
-
-    saves->SelectSave(SaveIndexOf(u"Grove A"));
-    ASSERT_GE(saves->GetSelectedSave(), 0);
-    shell.game->DispatchCommand(111, nullptr, 0);
-    ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
-    ASSERT_FALSE(shell.game->HasLoadFailed());
-    CTactGame* loaded = CTactGame::GetCurrent();
-    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(shell.game->GetSaveManager(), nullptr);
+    SavedParts a2, b;
+    ASSERT_NO_FATAL_FAILURE(SaveTwice(u"Grove A", u"Grove A2", a2));
+    CTactGame* loaded = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadSave(u"Grove A", 111, loaded));
     auto* loadedDoors = dynamic_cast<CDoorMng*>(loaded->GetManager(TMS_DOOR));
     auto* loadedNodes = dynamic_cast<CNodesInfoMng*>(loaded->GetManager(TMS_NODES_INFO));
     ASSERT_NE(loadedDoors, nullptr);
@@ -1034,15 +1010,13 @@ TEST_F(SavedMission, TheGrovesSecondPhaseKeepsItsOpenDoorAndItsHalfBrokenPieceTh
     auto* loadedPiece = dynamic_cast<CNodeInfoDestruct*>(loadedPieces.front());
     ASSERT_NE(loadedPiece, nullptr);
     EXPECT_EQ(loadedPiece->hp, halfHp);
-    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Grove B"), nullptr, 1, false, ""));
-    const std::string tactB = ArchivePart(*saves, SaveIndexOf(u"Grove B"), "tact_game");
-    const std::string stratB = ArchivePart(*saves, SaveIndexOf(u"Grove B"), "strat_game");
+    ASSERT_NO_FATAL_FAILURE(SaveAs(u"Grove B", b));
     if (const char* keep = std::getenv("SAVED_MISSION_KEEP")) {
-        std::ofstream(std::string(keep) + "-grove-a2-tact.txt", std::ios::binary) << tactA2;
-        std::ofstream(std::string(keep) + "-grove-b-tact.txt", std::ios::binary) << tactB;
+        std::ofstream(std::string(keep) + "-grove-a2-tact.txt", std::ios::binary) << a2.tact;
+        std::ofstream(std::string(keep) + "-grove-b-tact.txt", std::ios::binary) << b.tact;
     }
-    EXPECT_EQ(RecordDiff(tactA2, tactB, 12, DerivedByTheFrame), "");
-    EXPECT_EQ(RecordDiff(stratA2, stratB), "");
+    EXPECT_EQ(RecordDiff(a2.tact, b.tact, 12, DerivedByTheFrame), "");
+    EXPECT_EQ(RecordDiff(a2.strat, b.strat), "");
 }
 
 // Saves that cannot be loaded into a mission are refused before the mission is left: one without
@@ -1051,9 +1025,7 @@ TEST_F(SavedMission, TheGrovesSecondPhaseKeepsItsOpenDoorAndItsHalfBrokenPieceTh
 // units untouched, and its clock runs on.
 TEST_F(SavedMission, ASaveThatCannotBeLoadedIsRefusedAndTheMissionGoesOn)
 {
-    StartTutorialMission();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartTutorialMission());
     CTactGame* game = CTactGame::GetCurrent();
     ASSERT_NE(game, nullptr);
     PlayTicks(*game, 20);
@@ -1115,9 +1087,7 @@ TEST_F(SavedMission, ASaveThatCannotBeLoadedIsRefusedAndTheMissionGoesOn)
 // and the mission goes on.
 TEST_F(SavedMission, AQuickSaveIntoAReadOnlySavesFolderFailsAndKeepsTheEarlierSave)
 {
-    StartTutorialMission();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartTutorialMission());
     CTactGame* game = CTactGame::GetCurrent();
     ASSERT_NE(game, nullptr);
     auto* window = dynamic_cast<CTactGameWnd*>(shell.game->GetTactGameWnd());
@@ -1173,14 +1143,11 @@ TEST_F(SavedMission, AQuickSaveIntoAReadOnlySavesFolderFailsAndKeepsTheEarlierSa
 // a save of the loaded game writes A2's tactical and strategic parts.
 TEST_F(SavedMission, AMissionSavedAndLeftComesBackFromTheMainMenu)
 {
-    StartTutorialMission();
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(StartTutorialMission());
     AnswerDialogs(true);
-    CTactGame* game = CTactGame::GetCurrent();
-    ASSERT_NE(game, nullptr);
-    auto* units = dynamic_cast<CUnitMng*>(game->GetManager(TMS_UNIT));
-    ASSERT_NE(units, nullptr);
+    CTactGame* game = nullptr;
+    CUnitMng* units = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CurrentMission(game, units));
     ASSERT_NO_FATAL_FAILURE(PlayBusyMission(*game, *units));
     Frames(2);
     const int tick = game->GetGameTick();
@@ -1189,12 +1156,8 @@ TEST_F(SavedMission, AMissionSavedAndLeftComesBackFromTheMainMenu)
     ASSERT_GE(selected, 0);
     ASSERT_NE(game->GetCameraMng(), nullptr);
     const int camera = game->GetCameraMng()->GetMode();
-    CSaveManager* saves = shell.game->GetSaveManager();
-    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Left A"), nullptr, 1, false, ""));
-    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Left A2"), nullptr, 1, false, ""));
-    const std::string tactA2 = ArchivePart(*saves, SaveIndexOf(u"Left A2"), "tact_game");
-    const std::string stratA2 = ArchivePart(*saves, SaveIndexOf(u"Left A2"), "strat_game");
-    ASSERT_FALSE(tactA2.empty());
+    SavedParts a2, b;
+    ASSERT_NO_FATAL_FAILURE(SaveTwice(u"Left A", u"Left A2", a2));
 
     shell.game->DispatchCommand(72, nullptr, 0);
     for (int frame = 0; frame < 60 && shell.game->GetState() != CGameApp::asMainMenu; ++frame)
@@ -1202,13 +1165,8 @@ TEST_F(SavedMission, AMissionSavedAndLeftComesBackFromTheMainMenu)
     ASSERT_EQ(shell.game->GetState(), CGameApp::asMainMenu);
     ASSERT_EQ(CTactGame::GetCurrent(), nullptr);
 
-    saves->SelectSave(SaveIndexOf(u"Left A"));
-    ASSERT_GE(saves->GetSelectedSave(), 0);
-    shell.game->DispatchCommand(95, nullptr, 0);
-    ASSERT_NO_FATAL_FAILURE(AwaitTacticalGame());
-    ASSERT_FALSE(shell.game->HasLoadFailed());
-    CTactGame* loaded = CTactGame::GetCurrent();
-    ASSERT_NE(loaded, nullptr);
+    CTactGame* loaded = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadSave(u"Left A", 95, loaded));
     auto* loadedUnits = dynamic_cast<CUnitMng*>(loaded->GetManager(TMS_UNIT));
     ASSERT_NE(loadedUnits, nullptr);
     EXPECT_EQ(loaded->GetGameTick(), tick);
@@ -1217,9 +1175,9 @@ TEST_F(SavedMission, AMissionSavedAndLeftComesBackFromTheMainMenu)
     ASSERT_NE(loaded->GetCameraMng(), nullptr);
     EXPECT_EQ(loaded->GetCameraMng()->GetMode(), camera);
     Frames(2);
-    ASSERT_TRUE(saves->SaveGame(profiletest::Name(u"Left B"), nullptr, 1, false, ""));
-    EXPECT_EQ(RecordDiff(tactA2, ArchivePart(*saves, SaveIndexOf(u"Left B"), "tact_game")), "");
-    EXPECT_EQ(RecordDiff(stratA2, ArchivePart(*saves, SaveIndexOf(u"Left B"), "strat_game")), "");
+    ASSERT_NO_FATAL_FAILURE(SaveAs(u"Left B", b));
+    EXPECT_EQ(RecordDiff(a2.tact, b.tact), "");
+    EXPECT_EQ(RecordDiff(a2.strat, b.strat), "");
 }
 
 }   // namespace
