@@ -18,7 +18,8 @@
 class ShippedFloorUnits : public ShippedPackGame
 {
 protected:
-    ShippedFloorUnits() : ShippedPackGame(false, true) {}
+    // `withContext`: the scene world uses the Mesa context (see ShippedPackGame).
+    explicit ShippedFloorUnits(bool withContext = false) : ShippedPackGame(withContext, true) {}
 
     void SetUp() override
     {

@@ -7,7 +7,7 @@
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
 #include "libvorrel/scene/uscene/UScene.h"
-#include "tests/game/items/ItemTestSupport.h"
+#include "tests/game/items/ItemSceneFixture.h"
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
@@ -24,30 +24,7 @@ using namespace itemtest;
 
 namespace {
 
-// Looks along +y at the origin from 100 units away: the fixture model's 40 x 40 quad in the x-z
-// plane fills the middle of the view.
-const char* const CAMERA_TEXT = "#!TXT#CAMERA#\r\nCAMERA \"ItemCamera\"\r\nEXPORT_VERSION 4\r\n"
-                                "POS 0 100 0\r\nROTAXIS 1 0 0\r\nROTANGLE -1.5707963\r\nFOV 1.0471976\r\n"
-                                "PERSPECTIVE TRUE\r\nEND_OF_CAMERA \"ItemCamera\"\r\n";
-
-class ItemPanels : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(table.loadResult, 0);
-        world = std::make_unique<SceneWorld>();
-        world->archive.Write("itemcamera.txt", CAMERA_TEXT);
-        for (const char* name : {"Assault rifle", "Long scope"}) {
-            table.Row(name).ifaceModel = "twomesh.mdl";
-            table.Row(name).camera = "itemcamera.txt";
-        }
-    }
-    void TearDown() override { world.reset(); }
-
-    EquipmentFixture table;
-    std::unique_ptr<SceneWorld> world;
-};
+using ItemPanels = ItemSceneTest;
 
 CGUIControl* AddNamed(CGUIWnd* parent, const char* name)
 {

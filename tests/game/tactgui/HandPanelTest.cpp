@@ -6,7 +6,7 @@
 #include "game/items/Equipment.h"
 #include "game/tactgui/CHandPanel.h"
 #include "libvorrel/scene/uscene/UScene.h"
-#include "tests/game/items/ItemTestSupport.h"
+#include "tests/game/items/ItemSceneFixture.h"
 #include "tests/libvorrel/gui/ControlTestWindow.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 
@@ -19,31 +19,11 @@ using namespace itemtest;
 
 namespace {
 
-// Looks along +y at the origin from 100 units away.
-const char* const CAMERA_TEXT = "#!TXT#CAMERA#\r\nCAMERA \"ItemCamera\"\r\nEXPORT_VERSION 4\r\n"
-                                "POS 0 100 0\r\nROTAXIS 1 0 0\r\nROTANGLE -1.5707963\r\nFOV 1.0471976\r\n"
-                                "PERSPECTIVE TRUE\r\nEND_OF_CAMERA \"ItemCamera\"\r\n";
-
-class HandPanel : public testing::Test
+class HandPanel : public ItemSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(table.loadResult, 0);
-        world = std::make_unique<SceneWorld>();
-        world->archive.Write("itemcamera.txt", CAMERA_TEXT);
-        for (const char* name : {"Assault rifle", "Long scope"}) {
-            table.Row(name).ifaceModel = "twomesh.mdl";
-            table.Row(name).camera = "itemcamera.txt";
-        }
-    }
-    void TearDown() override { world.reset(); }
-
     static std::u16string Tooltip(const CGUIWnd& control) { return control.GetTooltip().GetText().c_str(); }
     static std::u16string Name(const CItem& item) { return item.GetName().GetText().c_str(); }
-
-    EquipmentFixture table;
-    std::unique_ptr<SceneWorld> world;
 };
 
 TEST_F(HandPanel, AnItemShownTwiceKeepsOneModelAndAnEmptyHandKeepsTheTooltip)

@@ -8,14 +8,11 @@
 #include "game/tactgui/CHandPanel.h"
 #include "game/tactgui/CTactGameWnd.h"
 #include "game/units/manager/CUnitMngSeam.h"
-#include "game/unitanim/subjects/UnitAnimationLayer.h"
 #include "game/units/unit/CTactUnit.h"
 #include "libvorrel/gui/controls/CGUIProgressBar.h"
 #include "libvorrel/gui/windows/GUIWndManager.h"
 #include "platform/PlatKeys.h"
-#include "tests/data/ShippedPackGame.h"
-#include "tests/game/map/MapTestSupport.h"
-#include "tests/game/units/UnitWorld.h"
+#include "tests/data/ShippedFloorUnits.h"
 #include "tests/libvorrel/gui/ControlTestWindow.h"
 #include "tools/screengen/ScreenLayouts.h"
 
@@ -34,19 +31,16 @@ std::string WindowLayout()
     return "";
 }
 
-class SoldierPanelHands : public ShippedPackGame
+class SoldierPanelHands : public ShippedFloorUnits
 {
 protected:
-    SoldierPanelHands() : ShippedPackGame(true, true) {}
+    SoldierPanelHands() : ShippedFloorUnits(true) {}
 
     void SetUp() override
     {
-        ShippedPackGame::SetUp();
+        ShippedFloorUnits::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        InstallUnitAnimation();
-        unittest::MakeUnitWorld({maptest::Floor(12, 12, Vector3(0, 0, 0))}, map, mng, paths);
-        mng->GetSquads().push_back(SUnitSquad{0, true, false});
         root->InitNewGame();
         game->PlaceInitialSquad();
         CStratUnit* recruit = game->barracks.GetSquadUnit(0);
@@ -73,11 +67,7 @@ protected:
         }
         tact.SetUnitSeam(nullptr);
         soldier = nullptr;
-        mng.reset();
-        paths.reset();
-        map.reset();
-        RemoveUnitAnimation();
-        ShippedPackGame::TearDown();
+        ShippedFloorUnits::TearDown();
     }
 
     // The soldier's hands emptied, then the named items put in them (none for an empty name); the
@@ -146,9 +136,6 @@ protected:
         EXPECT_EQ(Shown(slot.ammoBarLeft), !one && leftId >= 0);
     }
 
-    std::unique_ptr<CPlatformMng> map;
-    std::unique_ptr<CUnitMng> mng;
-    std::unique_ptr<CPathMng> paths;
     CTactUnit* soldier = nullptr;
     CUnitMngSeam seam;
     CTactGame tact;
