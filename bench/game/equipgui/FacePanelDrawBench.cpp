@@ -9,7 +9,6 @@
 #include "bench/game/equipgui/ScenePanelBench.h"
 #include "game/equipgui/CFaceHeadModel.h"
 #include "game/equipgui/CXichtPanel.h"
-#include "libvorrel/gui/controls/CGUIControl.h"
 #include "olk/CFatVirtualFileSystem.h"
 #include "tests/game/equipgui/SoldierPagesSupport.h"
 #include "tests/libvorrel/render/GLTestContext.h"
@@ -64,29 +63,16 @@ struct Fixture
             return;
         world->archive.Write("Tactical/Models/Heads/male.txt", DataFile("Tactical/Models/Units/Heads/male_plain.txt"));
         world->archive.Write(CXichtPanel::HEAD_CAMERAS[0], DataFile(CXichtPanel::HEAD_CAMERAS[0]));
-        target = std::make_unique<SceneTarget>();
-        if (!target->IsComplete())
-            return;
-        root = std::make_unique<CGUIControl>(nullptr);
-        root->SetRect(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
-        for (int i = 0; i < FACES; ++i) {
-            auto* face = new CXichtPanel(root.get());
-            root->AddChild(face, false);
-            face->SetRect((i % COLUMNS) * CELL_W, (i / COLUMNS) * CELL_H, CELL_W, CELL_H);
-            face->Setup(false, soldiers->Man(), false);
-            if (!face->GetHeadModel() || !face->GetHeadModel()->node)
-                return;
-            run.panels.push_back(face);
-        }
-        run.target = target.get();
-        ready = true;
+        grid.Build<CXichtPanel>(COLUMNS, FACES, CELL_W, CELL_H, [this](CXichtPanel& face, int) {
+            face.Setup(false, soldiers->Man(), false);
+            return face.GetHeadModel() && face.GetHeadModel()->node;
+        });
     }
     ~Fixture()
     {
         // The faces and their heads go before the resources their models use, and those before the
         // soldiers.
-        root.reset();
-        target.reset();
+        grid.Release();
         world.reset();
         if (soldiers)
             soldiers->Stop();
@@ -94,10 +80,7 @@ struct Fixture
 
     std::unique_ptr<Soldiers> soldiers;
     std::unique_ptr<SceneWorld> world;
-    std::unique_ptr<SceneTarget> target;
-    std::unique_ptr<CGUIControl> root;
-    panelbench::PanelRun run;   // the faces are owned by root
-    bool ready = false;
+    panelbench::PanelGrid grid;
 };
 
 Fixture& Shared()
@@ -108,21 +91,12 @@ Fixture& Shared()
 
 void BM_TwentyFaces(benchmark::State& state)
 {
-    Fixture& f = Shared();
-    if (!f.ready) {
-        state.SkipWithError("no GL context or fixture");
-        return;
-    }
-    panelbench::Measure(state, f.run);
+    panelbench::MeasureGrid(state, Shared().grid);
 }
 
 void BM_Summary(benchmark::State& state)
 {
-    for (auto _ : state) {
-    }
-    Fixture& f = Shared();
-    if (f.ready)
-        panelbench::Summarise(state, f.run, "CXichtPanel::Draw", ALLOWED);
+    panelbench::SummariseGrid(state, Shared().grid, "CXichtPanel::Draw", ALLOWED);
 }
 
 }   // namespace

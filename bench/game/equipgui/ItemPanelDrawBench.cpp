@@ -11,7 +11,7 @@
 #include "game/equipgui/CDummyItemPanel.h"
 #include "game/items/CItem.h"
 #include "game/items/Equipment.h"
-#include "tests/game/items/ItemTestSupport.h"
+#include "tests/game/items/ItemSceneFixture.h"
 #include "tests/libvorrel/render/GLTestContext.h"
 #include "tests/libvorrel/scene/SceneFixtures.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
@@ -30,11 +30,6 @@ constexpr int CELL_W = 25;
 constexpr int CELL_H = 42;
 constexpr double ALLOWED = 1.5;
 
-// Looks along +y at the origin from 100 units away: the model's 40 x 40 quad fills the middle.
-const char* const CAMERA_TEXT = "#!TXT#CAMERA#\r\nCAMERA \"ItemCamera\"\r\nEXPORT_VERSION 4\r\n"
-                                "POS 0 100 0\r\nROTAXIS 1 0 0\r\nROTANGLE -1.5707963\r\nFOV 1.0471976\r\n"
-                                "PERSPECTIVE TRUE\r\nEND_OF_CAMERA \"ItemCamera\"\r\n";
-
 struct Fixture
 {
     Fixture()
@@ -42,37 +37,21 @@ struct Fixture
         if (!gltest::Available())
             return;
         world = std::make_unique<SceneWorld>(&gltest::Extensions());
-        world->archive.Write("itemcamera.txt", CAMERA_TEXT);
         table = std::make_unique<itemtest::EquipmentFixture>();
         if (table->loadResult != 0)
             return;
-        for (const char* name : {"Assault rifle", "Long scope"}) {
-            table->Row(name).ifaceModel = "twomesh.mdl";
-            table->Row(name).camera = "itemcamera.txt";
+        itemtest::ShowThroughItemCamera(*table, *world);
+        for (const char* name : {"Assault rifle", "Long scope"})
             items.push_back(table->Make(name));
-        }
-        target = std::make_unique<SceneTarget>();
-        if (!target->IsComplete())
-            return;
-        root = std::make_unique<CGUIControl>(nullptr);
-        root->SetRect(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
-        for (int i = 0; i < PANELS; ++i) {
-            auto* panel = new CDummyItemPanel(root.get());
-            root->AddChild(panel, false);
-            panel->SetRect((i % COLUMNS) * CELL_W, (i / COLUMNS) * CELL_H, CELL_W, CELL_H);
-            panel->SetItem(items[size_t(i % 2)].get(), true);
-            if (!panel->GetModelNode())
-                return;
-            run.panels.push_back(panel);
-        }
-        run.target = target.get();
-        ready = true;
+        grid.Build<CDummyItemPanel>(COLUMNS, PANELS, CELL_W, CELL_H, [this](CDummyItemPanel& panel, int i) {
+            panel.SetItem(items[size_t(i % 2)].get(), true);
+            return panel.GetModelNode() != nullptr;
+        });
     }
     ~Fixture()
     {
         // The controls and their scenes go before the resources their models use.
-        root.reset();
-        target.reset();
+        grid.Release();
         items.clear();
         table.reset();
         world.reset();
@@ -81,10 +60,7 @@ struct Fixture
     std::unique_ptr<SceneWorld> world;
     std::unique_ptr<itemtest::EquipmentFixture> table;
     std::vector<std::unique_ptr<CItem>> items;
-    std::unique_ptr<SceneTarget> target;
-    std::unique_ptr<CGUIControl> root;
-    panelbench::PanelRun run;   // the panels are owned by root
-    bool ready = false;
+    panelbench::PanelGrid grid;
 };
 
 Fixture& Shared()
@@ -95,21 +71,12 @@ Fixture& Shared()
 
 void BM_SixtyItemPanels(benchmark::State& state)
 {
-    Fixture& f = Shared();
-    if (!f.ready) {
-        state.SkipWithError("no GL context or fixture");
-        return;
-    }
-    panelbench::Measure(state, f.run);
+    panelbench::MeasureGrid(state, Shared().grid);
 }
 
 void BM_Summary(benchmark::State& state)
 {
-    for (auto _ : state) {
-    }
-    Fixture& f = Shared();
-    if (f.ready)
-        panelbench::Summarise(state, f.run, "CDummyItemPanel::Draw", ALLOWED);
+    panelbench::SummariseGrid(state, Shared().grid, "CDummyItemPanel::Draw", ALLOWED);
 }
 
 }   // namespace

@@ -7,6 +7,7 @@
 
 #include "bench/support/PairedTiming.h"
 #include "game/equipgui/CScenePanel.h"
+#include "libvorrel/gui/controls/CGUIControl.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
 #include "libvorrel/scene/uscene/UScene.h"
 #include "tests/libvorrel/scene/SceneTarget.h"
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace panelbench {
@@ -24,6 +26,44 @@ struct PanelRun
     std::vector<CScenePanel*> panels;   // not owned
     double ratio = 0.0, panelNs = 0.0, plainNs = 0.0;
     int panelLit = 0, plainLit = 0;
+};
+
+// The target and a root control spanning it with a grid of panels, row by row; ready once every
+// panel was made and set up.
+struct PanelGrid
+{
+    std::unique_ptr<SceneTarget> target;
+    std::unique_ptr<CGUIControl> root;
+    PanelRun run;   // the panels are owned by root
+    bool ready = false;
+
+    // count panels of type Panel in rows of columns cells of cellW x cellH; setup(panel, i) readies
+    // panel i and answers whether it shows its model.
+    template <class Panel, class Setup>
+    void Build(int columns, int count, int cellW, int cellH, Setup setup)
+    {
+        target = std::make_unique<SceneTarget>();
+        if (!target->IsComplete())
+            return;
+        root = std::make_unique<CGUIControl>(nullptr);
+        root->SetRect(0, 0, SceneTarget::SIZE, SceneTarget::SIZE);
+        for (int i = 0; i < count; ++i) {
+            auto* panel = new Panel(root.get());
+            root->AddChild(panel, false);
+            panel->SetRect((i % columns) * cellW, (i / columns) * cellH, cellW, cellH);
+            if (!setup(*panel, i))
+                return;
+            run.panels.push_back(panel);
+        }
+        run.target = target.get();
+        ready = true;
+    }
+    // The panels and their scenes go before the target, and both before the resources the models use.
+    void Release()
+    {
+        root.reset();
+        target.reset();
+    }
 };
 
 // One frame of the controls: each draws itself.
@@ -105,6 +145,25 @@ inline void Summarise(benchmark::State& state, const PanelRun& run, const char* 
     state.counters["ratio"] = run.ratio;
     state.counters["panel_lit"] = run.panelLit;
     state.counters["plain_lit"] = run.plainLit;
+}
+
+// The bench of a grid: measured, or skipped when the GL context or the fixture could not be made.
+inline void MeasureGrid(benchmark::State& state, PanelGrid& grid)
+{
+    if (!grid.ready) {
+        state.SkipWithError("no GL context or fixture");
+        return;
+    }
+    Measure(state, grid.run);
+}
+
+// The summary bench of a grid: the figures of MeasureGrid's run, when it ran.
+inline void SummariseGrid(benchmark::State& state, const PanelGrid& grid, const char* what, double allowed)
+{
+    for (auto _ : state) {
+    }
+    if (grid.ready)
+        Summarise(state, grid.run, what, allowed);
 }
 
 }   // namespace panelbench
