@@ -16,6 +16,8 @@
 #include "libvorrel/scene/graph/SceneModelNodes.h"
 #include "libvorrel/scene/graph/SceneNode.h"
 #include "libvorrel/scene/graph/SceneVector.h"
+#include "libvorrel/scene/particles/ParticleInterface.h"
+#include "libvorrel/scene/particles/SceneParticleNode.h"
 #include "libvorrel/scene/rendering/FrustumSupplier.h"
 #include "libvorrel/scene/rendering/Light.h"
 #include "libvorrel/scene/rendering/SceneCamera.h"
@@ -282,8 +284,17 @@ bool UScene::CullNode(void* argument, SceneNode* node)
     if (!context->frustum || context->frustum->unbounded) {
         visible = true;
     } else if (node->GetType() & SceneNode::TYPE_PARTICLE) {
-        // A particle node shows its system; the base scene has none to test.
-        visible = false;
+        // A particle node shows its system, tested by the system's own box where the system stands.
+        // A system without a valid box stays in view, as a mesh node without one does, so that it
+        // is advanced and drawn rather than left out for good.
+        const ParticleInterface* system = static_cast<SceneParticleNode*>(node)->GetSystem();
+        if (!system) {
+            visible = false;
+        } else {
+            const AABBox& box = system->GetBoundingBox();
+            visible = !SceneNode::IsBoxValid(box) ||
+                      FrustumIntersectsBox(system->GetWorldMatrix(), box, *context->frustum);
+        }
     } else if (context->restrict && ((!node->HasFlag(SceneNode::FLAG_FRUSTUM_CULLED) && !context->cullUnflagged) ||
                                      node->HasFlag(SceneNode::FLAG_NOT_IN_RESTRICTED_CULL))) {
         visible = false;

@@ -291,6 +291,29 @@ TEST_F(RunningGrenade, AGrenadeThrownAtAFieldBesideAnEnemyFliesItsShownArcAndHur
     EXPECT_EQ(effects.fields[0], aimed) << "the aimed field took the grenade's effect";
     Pump();
     Picture("blast");
+    // The blast's particle node stands in the scene, and the frame's cull kept it in the main view:
+    // it is advanced and drawn from its first frame on.
+    {
+        struct Found
+        {
+            int particles = 0;
+            int inView = 0;
+        } found;
+        game->GetOwnMainScene()->GetScene()->GetSceneRoot()->Walk(
+            &found,
+            [](void* argument, SceneNode* node) {
+                if (node->GetType() & SceneNode::TYPE_PARTICLE) {
+                    auto& f = *static_cast<Found*>(argument);
+                    ++f.particles;
+                    if (!node->IsEffectivelyHidden() && (node->GetVisibilityMask() & 1u) != 0)
+                        ++f.inView;
+                }
+                return true;
+            },
+            true);
+        ASSERT_GT(found.particles, 0) << "no blast in the scene";
+        EXPECT_GT(found.inView, 0) << "the blast is left out of the main view";
+    }
     EXPECT_GT(Damage(*enemy), unhurt) << "the blast beside him hurt the enemy";
     // The mission's log tells of the hit: the thrower, the enemy and the damage done.
     const CLogEvent* told = nullptr;

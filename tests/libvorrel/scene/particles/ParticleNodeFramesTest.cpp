@@ -1,5 +1,6 @@
 // A particle node whose system draws with a five-frame texture animation, advanced by its scene and
-// drawn by Mesa into a 64 x 64 framebuffer: the particle shows frame after frame as it ages.
+// drawn by Mesa into a 64 x 64 framebuffer: the particle shows frame after frame as it ages. The
+// main view's cull keeps a system before the camera in view and culls one outside.
 
 #define GL_GLEXT_PROTOTYPES   // framebuffer objects through the GL 3.0 functions, linked directly
 #include "libvorrel/scene/particles/SceneParticleNode.h"
@@ -125,5 +126,52 @@ TEST_F(ParticleNodeFrames, AFiveFrameTextureShowsItsFramesInTurn)
         EXPECT_NEAR(p[1], FRAME_RGB[frame][1], 2);
         EXPECT_NEAR(p[2], FRAME_RGB[frame][2], 2);
         scene->Advance(250);
+    }
+}
+
+// The main view's cull tests a particle node by its system's box where the system stands: a system
+// before the camera is in view (so the scene advances it and draws it), the same system moved far to
+// the side is not, and one with no extent yet stays in view until its box says otherwise.
+TEST_F(ParticleNodeFrames, TheMainViewKeepsASystemBeforeTheCameraAndCullsOneOutside)
+{
+    auto* definition = static_cast<ParticleBase*>(GetParticleFactory().CreateSystem(&world->models, particles.get()));
+    TextLoader loader("PARTICLE \"\" NUM_OF_PARTICLES 1 END_TIME_MS 100000 LIFE_TIME 1000 RESPAWN FALSE "
+                      "PART_TEXTURES PNAME \"Share/Textures/Particles/frames.anim\" END_OF_PART_TEXTURES "
+                      "END_OF_PARTICLE");
+    ASSERT_EQ(definition->Load(loader), 0);
+    particles->AddUnshared(definition);
+
+    scene = std::make_unique<UScene>();
+    AddActiveCamera(*scene, SIZE, Vector3(0, -500, 0));
+    struct Case
+    {
+        float x;            // where the node stands along x
+        bool boxed;         // the system has a box of 20 about its origin
+        bool inView;
+    };
+    const Case cases[] = {{0, true, true}, {5000, true, false}, {0, false, true}, {5000, false, true}};
+    std::vector<SceneParticleNode*> nodes;
+    for (const Case& c : cases) {
+        auto* node = new SceneParticleNode(particles.get());
+        node->SetSource(definition);
+        ASSERT_NE(node->GetSystem(), nullptr);
+        AABBox box;
+        if (c.boxed) {
+            box.min.Set(-10, -10, -10);
+            box.max.Set(10, 10, 10);
+        } else {
+            box.min.Set(1, 1, 1);
+            box.max.Set(-1, -1, -1);
+        }
+        node->GetSystem()->SetBoundingBox(box);
+        Matrix4 place = MATRIX4_IDENTITY;
+        place.SetTranslation(Vector3(c.x, 0, 0));
+        scene->AddNode(node, &place);
+        nodes.push_back(node);
+    }
+    scene->RenderScene();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ((nodes[i]->GetVisibilityMask() & 1u) != 0, cases[i].inView);
     }
 }
