@@ -15,6 +15,8 @@
 #include "libvorrel/render/mesh/VertexAttribRequest.h"
 #include "libvorrel/scene/graph/SceneModelNodes.h"
 #include "libvorrel/scene/graph/SceneNode.h"
+#include "libvorrel/scene/particles/ParticleInterface.h"
+#include "libvorrel/scene/particles/SceneParticleNode.h"
 
 #include <GL/gl.h>
 
@@ -243,7 +245,10 @@ void UScene::DrawBatchList(const BSPSurface* first)
             SceneNode* node = OwnerOf(*batch);
             batch = batch->link;
             SceneDummyModelLeaf* leaf = node && node->IsMeshNode() ? static_cast<SceneDummyModelLeaf*>(node) : nullptr;
-            if (!leaf || !leaf->GetMesh())
+            ParticleInterface* system = node && (node->GetType() & SceneNode::TYPE_PARTICLE)
+                                            ? static_cast<SceneParticleNode*>(node)->GetSystem()
+                                            : nullptr;
+            if (!system && (!leaf || !leaf->GetMesh()))
                 continue;
             if (node->HasFlag(SceneNode::FLAG_CLOCKWISE))
                 glFrontFace(GL_CW);
@@ -254,15 +259,20 @@ void UScene::DrawBatchList(const BSPSurface* first)
             const bool depthOn = node->HasFlag(SceneNode::FLAG_DEPTH_WRITE) && !writes;
             if (depthOn)
                 glDepthMask(GL_TRUE);
-            const Matrix4* world = node->GetWorldMatrix();
-            if (world) {
-                glPushMatrix();
-                glMultMatrixf(world->m);
-            }
             const RenderModeSlot* slot = GetColorModifier(node->GetRenderMode());
-            leaf->GetMesh()->Draw(leaf->GetMaterialSource(), slot ? slot->flags : 0, leaf->GetMaterialId(), 0);
-            if (world)
-                glPopMatrix();
+            if (system) {
+                // The system stands where its own world matrix puts it.
+                system->Render(slot ? slot->flags : 0, false);
+            } else {
+                const Matrix4* world = node->GetWorldMatrix();
+                if (world) {
+                    glPushMatrix();
+                    glMultMatrixf(world->m);
+                }
+                leaf->GetMesh()->Draw(leaf->GetMaterialSource(), slot ? slot->flags : 0, leaf->GetMaterialId(), 0);
+                if (world)
+                    glPopMatrix();
+            }
             if (depthOn)
                 glDepthMask(GL_FALSE);
             if (node->HasFlag(SceneNode::FLAG_DEPTH_LEQUAL))

@@ -98,6 +98,12 @@ int SlotFlagsOf(const UScene* scene, const SceneNode* node)
     return slot ? slot->flags : 0;
 }
 
+// The particle system a particle node shows; null for other nodes and for one without a system.
+ParticleInterface* ParticleSystemOf(SceneNode* node)
+{
+    return (node->GetType() & SceneNode::TYPE_PARTICLE) ? static_cast<SceneParticleNode*>(node)->GetSystem() : nullptr;
+}
+
 // The GL switches that a node's flags ask for around its draw; Restore undoes exactly those.
 struct NodeGLState
 {
@@ -377,7 +383,7 @@ void UScene::BuildTransparentList(std::vector<TransparentEntry>& list, int view)
             SceneDummyModelLeaf* leaf = LeafOf(node);
             const bool mesh = leaf && leaf->GetMesh() && leaf->GetMaterialId() >= 0 &&
                               (IsBlendedOnly(node) || node->HasFlag(SceneNode::FLAG_AS_TRANSPARENT));
-            if (!mesh)
+            if (!mesh && !ParticleSystemOf(node))
                 return true;
             if (node->HasFlag(SceneNode::FLAG_TRANSPARENT_WALK))
                 return true;
@@ -473,15 +479,19 @@ bool TransparentWalkVisitor(void* argument, SceneNode* node)
     if (context.scene->HasFaceTree() && node->IsOptimized())
         return false;
     SceneDummyModelLeaf* leaf = LeafOf(node);
-    if (!leaf || !leaf->GetMesh() || !LayerMatches(context.scene, node))
-        return true;   // particle nodes draw their systems, which the base scene does not hold
-    if (!IsBlendedOnly(node) && !node->HasFlag(SceneNode::FLAG_AS_TRANSPARENT))
+    ParticleInterface* system = ParticleSystemOf(node);
+    if ((!system && (!leaf || !leaf->GetMesh())) || !LayerMatches(context.scene, node))
+        return true;
+    if (!system && !IsBlendedOnly(node) && !node->HasFlag(SceneNode::FLAG_AS_TRANSPARENT))
         return true;
     if (!node->HasFlag(SceneNode::FLAG_TRANSPARENT_WALK) && !node->HasFlag(SceneNode::FLAG_DYNAMIC) &&
         !UScene::IsDrawAllTransparent())
         return true;
     MakeNodeMatrixCurrent(context, node, pass->inputSets);
-    DrawLeaf(context, node, PASS_TRANSPARENT, true, true);
+    if (system)
+        system->Render(SlotFlagsOf(context.scene, node), false);
+    else
+        DrawLeaf(context, node, PASS_TRANSPARENT, true, true);
     return true;
 }
 
@@ -506,10 +516,14 @@ int UScene::RenderTransparentPass(int view)
     for (const TransparentEntry& entry : m_transparent[view]) {
         SceneNode* node = entry.node;
         SceneDummyModelLeaf* leaf = LeafOf(node);
-        if (!leaf || !leaf->GetMesh() || !LayerMatches(this, node))
+        ParticleInterface* system = ParticleSystemOf(node);
+        if ((!system && (!leaf || !leaf->GetMesh())) || !LayerMatches(this, node))
             continue;
         MakeNodeMatrixCurrent(pass.walk, node, pass.inputSets);
-        DrawLeaf(pass.walk, node, PASS_TRANSPARENT, true, false);
+        if (system)
+            system->Render(SlotFlagsOf(this, node), false);
+        else
+            DrawLeaf(pass.walk, node, PASS_TRANSPARENT, true, false);
     }
     if (pass.walk.current)
         glPopMatrix();

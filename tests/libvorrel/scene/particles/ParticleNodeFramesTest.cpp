@@ -1,6 +1,6 @@
 // A particle node whose system draws with a five-frame texture animation, advanced by its scene and
 // drawn by Mesa into a 64 x 64 framebuffer: the particle shows frame after frame as it ages. The
-// main view's cull keeps a system before the camera in view and culls one outside.
+// main view's cull keeps a system before the camera in view and culls one outside, and the scene draws it.
 
 #define GL_GLEXT_PROTOTYPES   // framebuffer objects through the GL 3.0 functions, linked directly
 #include "libvorrel/scene/particles/SceneParticleNode.h"
@@ -174,4 +174,35 @@ TEST_F(ParticleNodeFrames, TheMainViewKeepsASystemBeforeTheCameraAndCullsOneOuts
         SCOPED_TRACE(i);
         EXPECT_EQ((nodes[i]->GetVisibilityMask() & 1u) != 0, cases[i].inView);
     }
+}
+
+// The scene draws a particle node's system in its transparent pass: seen through the camera, the
+// particle at the origin shows its first frame in the middle of the picture.
+TEST_F(ParticleNodeFrames, TheSceneDrawsAParticleNodeThroughItsCamera)
+{
+    auto* definition = static_cast<ParticleBase*>(GetParticleFactory().CreateSystem(&world->models, particles.get()));
+    TextLoader loader("PARTICLE \"\" NUM_OF_PARTICLES 1 END_TIME_MS 100000 LIFE_TIME 1000 RESPAWN FALSE "
+                      "SIZE MIN_START_SIZE 60 MIN_END_SIZE 60 MAX_START_SIZE 60 MAX_END_SIZE 60 END_OF_SIZE "
+                      "PART_TEXTURES PNAME \"Share/Textures/Particles/frames.anim\" END_OF_PART_TEXTURES "
+                      "END_OF_PARTICLE");
+    ASSERT_EQ(definition->Load(loader), 0);
+    particles->AddUnshared(definition);
+
+    scene = std::make_unique<UScene>();
+    AddActiveCamera(*scene, SIZE, Vector3(0, -500, 0));
+    auto* node = new SceneParticleNode(particles.get());
+    node->SetSource(definition);
+    ASSERT_NE(node->GetSystem(), nullptr);
+    scene->AddNode(node, nullptr);
+
+    glDisable(GL_TEXTURE_2D);
+    scene->Advance(125);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    scene->RenderScene();
+    EXPECT_NE(node->GetVisibilityMask() & 1u, 0u);
+    const std::array<int, 4> p = ParticleTarget::Pixel(SIZE / 2, SIZE / 2);
+    EXPECT_NEAR(p[0], FRAME_RGB[0][0], 2);
+    EXPECT_NEAR(p[1], FRAME_RGB[0][1], 2);
+    EXPECT_NEAR(p[2], FRAME_RGB[0][2], 2);
 }
