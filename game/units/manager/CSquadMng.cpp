@@ -931,16 +931,16 @@ void CSquadMng::CreateAISquads(const std::vector<SAISquadInfo>& list, int missio
     }
 }
 
-void CSquadMng::SpawnAndPlaceAll()
+void CSquadMng::SpawnAndPlaceAll(size_t first)
 {
-    for (auto& squad : squadList) {
-        squad->SpawnAll();
-        if (squad->placementKind != SP_NONE)
-            squad->Place();
+    for (size_t i = first; i < squadList.size(); ++i) {
+        squadList[i]->SpawnAll();
+        if (squadList[i]->placementKind != SP_NONE)
+            squadList[i]->Place();
     }
-    for (auto& squad : squadList)
-        if (squad->placementKind == SP_NONE)
-            squad->Place();
+    for (size_t i = first; i < squadList.size(); ++i)
+        if (squadList[i]->placementKind == SP_NONE)
+            squadList[i]->Place();
 }
 
 void CSquadMng::SetUpNextAreaSquads()
@@ -959,14 +959,7 @@ void CSquadMng::SetUpNextAreaSquads()
     }
     const size_t before = squadList.size();
     CreateSquads();
-    for (size_t i = before; i < squadList.size(); ++i) {
-        squadList[i]->SpawnAll();
-        if (squadList[i]->placementKind != SP_NONE)
-            squadList[i]->Place();
-    }
-    for (size_t i = before; i < squadList.size(); ++i)
-        if (squadList[i]->placementKind == SP_NONE)
-            squadList[i]->Place();
+    SpawnAndPlaceAll(before);
 }
 
 void CSquadMng::ThinkAll()

@@ -229,7 +229,9 @@ public:
                               int gamePhase);
     void CreateAISquads(const std::vector<struct SAISquadInfo>& list, int missionPhase, int side, int gamePhase,
                         bool nodesAllowed, bool tutorial);
-    void SpawnAndPlaceAll();
+    // Spawns and places the squads from index first on: squads with a placement kind first, then the
+    // others (placed around what the first ones took).
+    void SpawnAndPlaceAll(size_t first = 0);
     // The squad moves on to a further area of the mission: the AI and objective squads of the area
     // left behind are emptied and their units taken off the map (they stay there), then the squads of
     // the new area are made as at the mission's start (CreateSquads), spawned and placed. The player's
